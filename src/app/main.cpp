@@ -1,0 +1,7 @@
+#include "app/CLumivaneApp.h"
+
+int main(int argc, char** argv)
+{
+    CLumivaneApp app(argc, argv);
+    return app.Run();
+}
