@@ -1,7 +1,10 @@
 #include "app/CLumivaneApp.h"
 
+#include "app/CLumivaneDlg.h"
 #include "platform/InstanceMarker.h"
+#include "platform/TerminationSignals.h"
 
+#include <QPointer>
 #include <clocale>
 
 CLumivaneApp::CLumivaneApp(int& argc, char** argv)
@@ -10,10 +13,28 @@ CLumivaneApp::CLumivaneApp(int& argc, char** argv)
     // The engine refuses numeric locales other than "C".
     std::setlocale(LC_NUMERIC, "C");
     setApplicationName("Orvantix");
+    setQuitOnLastWindowClosed(false);
 }
 
 int CLumivaneApp::Run()
 {
     InstanceMarker marker("OrvantixMutex");
+    CLumivaneDlg mainWindow;
+    QPointer<CLumivaneDlg> window = &mainWindow;
+    // A kill, Ctrl+C or the end of the desktop session closes the window the
+    // way its close button does, so the run's changes are saved.
+    auto closeMainWindow = [window] {
+        if (window)
+            window->close();
+    };
+    TerminationSignals signalsToClose(closeMainWindow);
+    QObject::connect(this, &QGuiApplication::commitDataRequest, this, closeMainWindow);
+
+    if (!mainWindow.Initialise()) {
+        mainWindow.Destroy();
+        return 1;
+    }
+    mainWindow.exec();
+    mainWindow.Destroy();
     return 0;
 }

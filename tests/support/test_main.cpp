@@ -6,6 +6,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No sound card is needed to test playback.
+    if (qEnvironmentVariableIsEmpty("ORVANTIX_AUDIO_OUTPUT"))
+        qputenv("ORVANTIX_AUDIO_OUTPUT", "null");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");

@@ -1,0 +1,99 @@
+#include "app/VideoWidget.h"
+
+#include "platform/KeyCodes.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+VideoWidget::VideoWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName("VideoArea");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(false);
+}
+
+QSize VideoWidget::DeviceSize() const
+{
+    return size() * devicePixelRatioF();
+}
+
+void VideoWidget::ShowFrame(const QImage& f, bool first)
+{
+    frame = f;
+    frame.setDevicePixelRatio(devicePixelRatioF());
+    update();
+    if (handlers.frameShown)
+        handlers.frameShown(first);
+}
+
+void VideoWidget::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QRect area = event->rect();
+    if (frame.isNull()) {
+        painter.fillRect(area, Qt::black);
+        return;
+    }
+    painter.drawImage(QPoint(0, 0), frame);
+    // While a resize is under way the last frame may not cover the widget.
+    const QSize shown = frame.deviceIndependentSize().toSize();
+    if (shown.width() < width())
+        painter.fillRect(QRect(shown.width(), 0, width() - shown.width(), height()), Qt::black);
+    if (shown.height() < height())
+        painter.fillRect(QRect(0, shown.height(), width(), height() - shown.height()), Qt::black);
+}
+
+void VideoWidget::resizeEvent(QResizeEvent*)
+{
+    if (handlers.resized)
+        handlers.resized(DeviceSize());
+}
+
+void VideoWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (fullScreen && event->key() == Qt::Key_Escape)
+        SetFullScreen(false);
+    const int key = keycodes::VirtualKey(*event);
+    if (key && handlers.keyDown)
+        handlers.keyDown(key, keycodes::ShiftState(*event));
+}
+
+void VideoWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (handlers.mouseDown)
+        handlers.mouseDown();
+    // Right clicks go on to the window's context menu.
+    event->ignore();
+}
+
+void VideoWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        SetFullScreen(!fullScreen);
+}
+
+void VideoWidget::SetFullScreen(bool on)
+{
+    if (on == fullScreen)
+        return;
+    if (on) {
+        homeParent = parentWidget();
+        homeGeometry = geometry();
+        fullScreen = true;
+        setParent(nullptr, Qt::Window);
+        setWindowTitle(homeParent ? homeParent->window()->windowTitle() : QString());
+        showFullScreen();
+        activateWindow();
+        setFocus();
+        return;
+    }
+    fullScreen = false;
+    hide();
+    setParent(homeParent);
+    setGeometry(homeGeometry);
+    show();
+    if (handlers.fullScreenLeft)
+        handlers.fullScreenLeft();
+}

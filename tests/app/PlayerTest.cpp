@@ -1,0 +1,202 @@
+#include "app/CWMPWindow.h"
+#include "app/VideoWidget.h"
+#include "platform/MessageTarget.h"
+#include "platform/Messages.h"
+#include "support/LocalHttpServer.h"
+#include "support/TestMedia.h"
+
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window that hosts the player and records what it reports.
+class RecordingHost : public QWidget, public MessageTarget {
+public:
+    intptr_t SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (message == msg::UM_PLAYEREVENT) {
+            if (wParam == msg::PLAYER_PLAYSTATE)
+                states.push_back(int(lParam));
+            else if (wParam == msg::PLAYER_ERROR)
+                errors++;
+            else if (wParam == msg::PLAYER_KEYDOWN)
+                keys.push_back(lParam);
+            else if (wParam == msg::PLAYER_MOUSEDOWN)
+                mouseDowns++;
+        }
+        return 0;
+    }
+    bool Saw(int state) const { return std::find(states.begin(), states.end(), state) != states.end(); }
+
+    std::vector<int> states;
+    std::vector<intptr_t> keys;
+    int errors = 0;
+    int mouseDowns = 0;
+};
+
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        media = testmedia::Folder();
+        if (media.isEmpty())
+            GTEST_SKIP() << "ffmpeg could not make the test video";
+        server = std::make_unique<LocalHttpServer>(media);
+        ASSERT_TRUE(server->Start());
+        host.resize(320, 240);
+        host.show();
+        ASSERT_TRUE(player.Create(&host));
+        player.HostWindow()->setGeometry(0, 0, 320, 240);
+    }
+    void TearDown() override
+    {
+        player.Close();
+        if (server)
+            server->Stop();
+    }
+
+    QColor PixelAt(double fx, double fy)
+    {
+        const QImage& frame = player.HostWindow()->Frame();
+        return frame.pixelColor(int(frame.width() * fx), int(frame.height() * fy));
+    }
+
+    QString media;
+    std::unique_ptr<LocalHttpServer> server;
+    RecordingHost host;
+    CWMPWindow player;
+};
+
+struct StreamCase {
+    const char* name;
+    const char* path;
+};
+
+class PlayerStreamTest : public PlayerTest, public ::testing::WithParamInterface<StreamCase> {};
+
+TEST_P(PlayerStreamTest, OpensPlaysShowsThePatternStopsAndReopens)
+{
+    player.OpenUrl(server->Url(GetParam().path));
+    ASSERT_FALSE(host.states.empty());
+    EXPECT_EQ(host.states.front(), playstate::Transitioning);
+    QTRY_VERIFY_WITH_TIMEOUT(host.Saw(playstate::Playing), 20000);
+    EXPECT_EQ(host.errors, 0);
+
+    // The picture in the widget is the pattern: red left, blue right.
+    QTRY_VERIFY_WITH_TIMEOUT(testmedia::Near(PixelAt(0.25, 0.5), testmedia::LeftColour()), 5000);
+    EXPECT_TRUE(testmedia::Near(PixelAt(0.75, 0.5), testmedia::RightColour())) << PixelAt(0.75, 0.5).name().toStdString();
+    EXPECT_GE(player.MsToFirstFrame(), player.MsToEngineStart());
+
+    player.stop();
+    EXPECT_EQ(host.states.back(), playstate::Stopped);
+    EXPECT_EQ(player.get_playState(), playstate::Stopped);
+
+    host.states.clear();
+    player.play();
+    EXPECT_EQ(host.states.front(), playstate::Transitioning);
+    QTRY_VERIFY_WITH_TIMEOUT(host.Saw(playstate::Playing), 20000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PlayerStreamTest,
+                         ::testing::Values(StreamCase{"MpegTs", "pattern.ts"}, StreamCase{"Hls", "pattern.m3u8"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerTest, VolumeAndStretchReachTheEngineAndMuteStaysOff)
+{
+    player.put_volume(37);
+    QTRY_COMPARE_WITH_TIMEOUT(player.EngineVolume(), 37.0, 2000);
+    player.lastVolume = 64;
+    player.SetMute(true);
+    QTRY_COMPARE_WITH_TIMEOUT(player.EngineVolume(), 0.0, 2000);
+    player.SetMute(false);
+    QTRY_COMPARE_WITH_TIMEOUT(player.EngineVolume(), 64.0, 2000);
+    EXPECT_FALSE(player.EngineMuted());
+
+    player.put_stretchToFit(false);
+    QTRY_VERIFY_WITH_TIMEOUT(player.EngineUnscaled(), 2000);
+    player.put_stretchToFit(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!player.EngineUnscaled(), 2000);
+}
+
+struct FailureCase {
+    const char* name;
+    const char* reason;
+};
+
+class PlayerFailureTest : public PlayerTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(PlayerFailureTest, ReportsAnErrorAndReadyWithoutHanging)
+{
+    const std::string which = GetParam().name;
+    QString address;
+    if (which == "NotFound")
+        address = server->Url("missing.ts");
+    else if (which == "Refused")
+        address = QString("http://127.0.0.1:%1/pattern.ts").arg(LocalHttpServer::RefusedPort());
+    else
+        address = server->Url("notvideo.ts");
+
+    player.OpenUrl(address);
+    QTRY_VERIFY_WITH_TIMEOUT(host.Saw(playstate::Ready), 20000);
+    EXPECT_EQ(host.errors, 1);
+    EXPECT_FALSE(host.Saw(playstate::Playing));
+    EXPECT_TRUE(player.LastError().startsWith(GetParam().reason)) << player.LastError().toStdString();
+
+    // The player is still usable afterwards.
+    host.states.clear();
+    player.OpenUrl(server->Url("pattern.ts"));
+    QTRY_VERIFY_WITH_TIMEOUT(host.Saw(playstate::Playing), 20000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, PlayerFailureTest,
+                         ::testing::Values(FailureCase{"NotFound", "not found"}, FailureCase{"Refused", "refused"},
+                                           FailureCase{"Unrecognised", "unrecognised format"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerTest, KeysAndClicksInTheVideoAreReported)
+{
+    VideoWidget* video = player.HostWindow();
+    QTest::keyClick(video, Qt::Key_Space);
+    QTest::keyClick(video, Qt::Key_M, Qt::ShiftModifier | Qt::ControlModifier);
+    QTest::keyClick(video, Qt::Key_Return);
+    // Modifier keys are reported as keys of their own (Shift 16, Ctrl 17).
+    const std::vector<intptr_t> expected = {32, (1 << 16) | 16, (3 << 16) | 17, (3 << 16) | 77, 13};
+    EXPECT_EQ(host.keys, expected);
+    QTest::mouseClick(video, Qt::LeftButton);
+    EXPECT_EQ(host.mouseDowns, 1);
+}
+
+TEST_F(PlayerTest, FullScreenShowsTheVideoAloneAndComesBack)
+{
+    VideoWidget* video = player.HostWindow();
+    const QRect home = video->geometry();
+    player.put_fullScreen(true);
+    EXPECT_TRUE(video->isWindow());
+    EXPECT_TRUE(player.get_fullScreen());
+    QTest::keyClick(video, Qt::Key_Escape);
+    EXPECT_FALSE(player.get_fullScreen());
+    EXPECT_EQ(video->parentWidget(), &host);
+    EXPECT_EQ(video->geometry(), home);
+    QTest::mouseDClick(video, Qt::LeftButton);
+    EXPECT_TRUE(player.get_fullScreen());
+    player.put_fullScreen(false);
+    EXPECT_FALSE(video->isWindow());
+}
+
+TEST(PlayerCreation, AFailedCreateReleasesWhatExistsAndCloseIsRepeatable)
+{
+    RecordingHost host;
+    CWMPWindow player;
+    CWMPWindow::SetCreateFailureForTesting(true);
+    EXPECT_FALSE(player.Create(&host));
+    CWMPWindow::SetCreateFailureForTesting(false);
+    player.Close();
+    player.Close();
+    player.OpenUrl("http://127.0.0.1:1/none.ts"); // nothing to talk to: no crash
+    player.put_volume(10);
+    player.stop();
+}
+
+} // namespace

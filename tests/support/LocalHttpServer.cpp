@@ -1,0 +1,167 @@
+#include "support/LocalHttpServer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+bool SendAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+QString ContentType(const QString& path)
+{
+    if (path.endsWith(".m3u8"))
+        return "application/vnd.apple.mpegurl";
+    if (path.endsWith(".ts"))
+        return "video/mp2t";
+    return "application/octet-stream";
+}
+} // namespace
+
+LocalHttpServer::LocalHttpServer(const QString& r)
+    : root(r)
+{
+}
+
+LocalHttpServer::~LocalHttpServer() { Stop(); }
+
+bool LocalHttpServer::Start()
+{
+    listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (listener < 0)
+        return false;
+    int one = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener, 16) != 0)
+        return false;
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    acceptThread = std::thread([this] { AcceptLoop(); });
+    return true;
+}
+
+void LocalHttpServer::Stop()
+{
+    if (listener < 0)
+        return;
+    stopping = true;
+    ::shutdown(listener, SHUT_RDWR);
+    ::close(listener);
+    listener = -1;
+    if (acceptThread.joinable())
+        acceptThread.join();
+    std::vector<std::thread> running;
+    {
+        std::lock_guard lock(clientsMutex);
+        for (int fd : clientSockets)
+            ::shutdown(fd, SHUT_RDWR);
+        running.swap(clients);
+    }
+    for (auto& t : running)
+        t.join();
+}
+
+QString LocalHttpServer::Url(const QString& path) const
+{
+    return QString("http://127.0.0.1:%1/%2").arg(port).arg(path);
+}
+
+int LocalHttpServer::RefusedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+void LocalHttpServer::AcceptLoop()
+{
+    while (!stopping) {
+        const int client = ::accept(listener, nullptr, nullptr);
+        if (client < 0) {
+            if (stopping)
+                return;
+            continue;
+        }
+        std::lock_guard lock(clientsMutex);
+        clientSockets.push_back(client);
+        clients.emplace_back([this, client] { Serve(client); });
+    }
+}
+
+void LocalHttpServer::Serve(int client)
+{
+    std::string request;
+    char buf[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::recv(client, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        request.append(buf, size_t(n));
+    }
+    ++requests;
+    const auto lineEnd = request.find("\r\n");
+    const std::string line = request.substr(0, lineEnd);
+    QString path;
+    if (const auto a = line.find(' '); a != std::string::npos) {
+        const auto b = line.find(' ', a + 1);
+        path = QString::fromStdString(line.substr(a + 1, b - a - 1));
+    }
+    path = path.section('?', 0, 0);
+    while (path.startsWith('/'))
+        path.remove(0, 1);
+    QFile file(root + "/" + path);
+    if (path.isEmpty() || path.contains("..") || !QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
+        const char* notFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nNot found";
+        SendAll(client, notFound, strlen(notFound));
+    } else {
+        const QByteArray body = file.readAll();
+        const QByteArray head = QString("HTTP/1.1 200 OK\r\nContent-Type: %1\r\nContent-Length: %2\r\nConnection: close\r\n\r\n")
+                                    .arg(ContentType(path))
+                                    .arg(body.size())
+                                    .toUtf8();
+        if (SendAll(client, head.constData(), size_t(head.size()))) {
+            qint64 sent = 0;
+            while (sent < body.size() && !stopping) {
+                const int rate = throttle;
+                qint64 chunk = body.size() - sent;
+                if (rate > 0 && sent >= prefix) {
+                    chunk = std::min<qint64>(chunk, std::max(1, rate / 10));
+                } else if (rate > 0) {
+                    chunk = std::min<qint64>(chunk, prefix - sent);
+                }
+                if (!SendAll(client, body.constData() + sent, size_t(chunk)))
+                    break;
+                sent += chunk;
+                if (rate > 0 && sent > prefix)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+    }
+    ::shutdown(client, SHUT_WR);
+    ::close(client);
+}

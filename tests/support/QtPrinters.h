@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <ostream>
+
+// Readable gtest output for Qt values.
+inline void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
+}
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QColor& c, std::ostream* os) { *os << c.name(QColor::HexArgb).toStdString(); }
