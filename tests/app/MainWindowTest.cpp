@@ -1,0 +1,139 @@
+#include "app/CLumivaneDlg.h"
+#include "app/VideoWidget.h"
+#include "platform/Compositor.h"
+#include "platform/MessageBox.h"
+#include "support/QtPrinters.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(config.isValid());
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        messagebox::SetHook([this](const messagebox::Shown& shown) { boxes.push_back(shown); });
+    }
+    void TearDown() override
+    {
+        messagebox::SetHook(nullptr);
+        compositor::SetOverride(std::nullopt);
+        CWMPWindow::SetCreateFailureForTesting(false);
+    }
+
+    QTemporaryDir config;
+    std::vector<messagebox::Shown> boxes;
+};
+
+TEST_F(MainWindowTest, LaysTheStripsOutAroundTheVideo)
+{
+    compositor::SetOverride(false);
+    CLumivaneDlg window;
+    ASSERT_TRUE(window.Initialise());
+    window.show();
+    window.resize(500, 400);
+    EXPECT_EQ(window.windowTitle(), "Orvantix");
+    EXPECT_EQ(window.MenuPanel()->geometry(), QRect(0, 0, 500, 20));
+    EXPECT_EQ(window.PlayPanel()->geometry(), QRect(0, 331, 500, 69));
+    EXPECT_EQ(window.Player().HostWindow()->geometry(), QRect(0, 20, 500, 295));
+    EXPECT_EQ(window.StatusLine()->geometry(), QRect(0, 315, 500, 16));
+
+    // The compositor's answer is taken at each size change.
+    compositor::SetOverride(true);
+    window.resize(500, 401);
+    EXPECT_EQ(window.PlayPanel()->geometry(), QRect(0, 337, 500, 64));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowTest, EnterAsksForFullScreenAndEscapeDoesNothing)
+{
+    CLumivaneDlg window;
+    ASSERT_TRUE(window.Initialise());
+    window.show();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_TRUE(window.Player().get_fullScreen());
+    // Enter reported by the video in full screen brings it back.
+    QTest::keyClick(window.Player().HostWindow(), Qt::Key_Return);
+    EXPECT_FALSE(window.Player().get_fullScreen());
+    EXPECT_EQ(window.Player().HostWindow()->parentWidget(), &window);
+}
+
+TEST_F(MainWindowTest, APlayerThatCannotStartShowsTheErrorAndEndsTheRun)
+{
+    CWMPWindow::SetCreateFailureForTesting(true);
+    CLumivaneDlg window;
+    EXPECT_FALSE(window.Initialise());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Cannot open WMP control. Please contact us by e-mail support@orvantix.example.");
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].icon, messagebox::Icon::Error);
+    EXPECT_FALSE(window.IsInitialised());
+    window.Destroy();
+    window.Destroy();
+}
+
+// The real program, started as a user would start it.
+class ProgramTest : public ::testing::Test {
+protected:
+    void Start()
+    {
+        ASSERT_TRUE(config.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("ORVANTIX_AUDIO_OUTPUT", "null");
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(config.path());
+        program.start(QString(ORVANTIX_PROGRAM_DIR) + "/orvantix", {});
+        ASSERT_TRUE(program.waitForStarted(5000));
+        // Give it time to open its window.
+        QTest::qWait(1500);
+        ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+    }
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
+    QTemporaryDir config;
+    QProcess program;
+};
+
+TEST_F(ProgramTest, TerminationClosesTheWindowAndEndsWithCodeZero)
+{
+    for (int signo : {SIGTERM, SIGINT}) {
+        Start();
+        ::kill(pid_t(program.processId()), signo);
+        ASSERT_TRUE(program.waitForFinished(10000)) << "still running after signal " << signo;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+    }
+}
+
+TEST_F(ProgramTest, TwoInstancesRunSideBySide)
+{
+    Start();
+    QProcess second;
+    second.setProcessEnvironment(program.processEnvironment());
+    second.start(QString(ORVANTIX_PROGRAM_DIR) + "/orvantix", {});
+    ASSERT_TRUE(second.waitForStarted(5000));
+    QTest::qWait(1500);
+    EXPECT_EQ(second.state(), QProcess::Running);
+    ::kill(pid_t(second.processId()), SIGTERM);
+    EXPECT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+} // namespace
