@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+// A window rectangle in screen coordinates; right and bottom are exclusive
+// edges, so the width is right - left.
+struct SettingsRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    bool operator==(const SettingsRect&) const = default;
+};
+
+// The user's preferences, kept in "Settings.xml" in the per-user data folder.
+// The owner reads and changes the fields directly; Load fills them once at
+// start and Save writes them once at the end.
+class CSettings {
+public:
+    CSettings();
+    virtual ~CSettings();
+
+    // `folder` ends with "/".
+    void SetFolder(const QString& folder);
+
+    // True when the file could be read and parsed (known elements or not).
+    // A missing or malformed file changes nothing.
+    bool Load();
+    // Reads the older layout (a "Settings" root without "Version").
+    bool LoadLegacy();
+    // Writes the current layout. The previous file stays intact when this
+    // returns false.
+    bool Save();
+
+    QString dataFolder;
+    int soundVolume = 100;
+    int soundMute = 0;
+    int nativeSize = 0;
+    int alwaysOnTop = 0;
+    int hideMenu = 0;
+    int hideControl = 0;
+    SettingsRect windowRect{298, 161, 848, 632};
+    SettingsRect channelRect{10, 10, 219, 484};
+    QString language = QStringLiteral("English");
+    QString defaultLanguage = QStringLiteral("English");
+
+private:
+    QString FilePath() const;
+    void ReadLayout(const tinyxml2::XMLElement* root, bool current);
+};

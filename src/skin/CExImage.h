@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class QPainter;
+class QRect;
+
+// A skin picture decoded once from a PNG file and kept as premultiplied ARGB.
+// Every draw composites it source-over onto whatever the surface holds.
+// An empty image (missing or undecodable file) draws nothing.
+class CExImage {
+public:
+    CExImage() = default;
+    CExImage(const CExImage&) = delete;
+    CExImage& operator=(const CExImage&) = delete;
+    virtual ~CExImage() = default;
+
+    // Replaces the content with the decoded file. On failure the image is
+    // left empty (a previous picture is dropped, not kept) and false returned.
+    bool Load(const QString& path);
+    bool IsEmpty() const { return bitmap.isNull(); }
+
+    // The whole image scaled to w x h at (x, y).
+    void Draw(QPainter& surface, int x, int y, int w, int h) const;
+    void Draw(QPainter& surface, const QRect& rect) const;
+    // The whole image at its natural size.
+    void DrawAt(QPainter& surface, int x, int y) const;
+    // The top-left part, unscaled: at most maxWidth x maxHeight, never shrunk.
+    void DrawClipped(QPainter& surface, int x, int y, int maxWidth, int maxHeight) const;
+
+    int width = 0;
+    int height = 0;
+    int hasAlpha = 0; // 2 when the file carries an alpha channel
+    QImage bitmap;    // Format_ARGB32_Premultiplied; null while empty
+
+private:
+    void Blend(QPainter& surface, const QRect& target, const QRect& source) const;
+};

@@ -1,0 +1,313 @@
+#include "skin/CPanelPlay.h"
+
+#include "platform/MessageTarget.h"
+#include "platform/Messages.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+// Image 1 normal, 2 under the pointer, 3 pressed under the pointer.
+int StateImage(bool hover, bool pressed)
+{
+    if (!hover)
+        return 0;
+    return pressed ? 2 : 1;
+}
+
+void LoadRow(CExImage* row, int count, const QString& base, const QString& stem)
+{
+    for (int i = 0; i < count; ++i)
+        row[i].Load(base + stem + QString::number(i + 1) + ".png");
+}
+
+} // namespace
+
+void CPanelPlay::PanelSet::Load(const QString& base)
+{
+    panel[Fill_].Load(base + "PanelFill.png");
+    panel[Left_].Load(base + "PanelLeft.png");
+    panel[Right_].Load(base + "PanelRight.png");
+    panel[Center_].Load(base + "PanelCenter.png");
+    LoadRow(muteOn, 3, base, "MuteOn");
+    LoadRow(muteOff, 3, base, "MuteOff");
+    LoadRow(soundFill, 2, base, "SoundFill");
+}
+
+CPanelPlay::CPanelPlay()
+{
+    setObjectName("PlayPanel");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
+    setMouseTracking(true);
+}
+
+void CPanelPlay::Create(QWidget* parent)
+{
+    setParent(parent);
+    setGeometry(0, 0, 200, 200);
+    show();
+
+    const QString base = folder + "Skin/";
+    LoadRow(playSet, 3, base, "Play");
+    LoadRow(pauseSet, 3, base, "Pause");
+    LoadRow(thumbSet, 3, base, "Sound");
+    xpSet.Load(base + "XP/");
+    aeroSet.Load(base + "Aero/");
+
+    const int s = thumbSet[0].width;
+    thumbHalf = s / 2;
+    thumbRest = s / 2 + s % 2;
+    fill = thumbHalf;
+    playHalf = playSet[0].width / 2;
+    leftWidth = xpSet.panel[Left_].width;
+    rightWidth = xpSet.panel[Right_].width;
+    centerWidth = xpSet.panel[Center_].width;
+
+    // Compose with the loaded images now rather than at the next size change,
+    // which may never come if the layout keeps this size.
+    Layout(width());
+}
+
+void CPanelPlay::resizeEvent(QResizeEvent*)
+{
+    Layout(width());
+}
+
+void CPanelPlay::Layout(int w)
+{
+    stripWidth = w;
+    const int playLeft = w >= centredFrom ? w / 2 - playHalf : w - playHalf - centredFrom / 2;
+    playRect.moveTo(playLeft, playTop);
+    muteRect.moveTo(w - muteFromRight, muteTop);
+    trackRect.moveTo(w - trackFromRight, volumeTop);
+    MoveThumb();
+    RebuildBuffers();
+}
+
+void CPanelPlay::RebuildBuffers()
+{
+    const QSize size = this->size();
+    if (size.isEmpty()) {
+        composeBuffer = backgroundBuffer = QImage();
+        return;
+    }
+    backgroundBuffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    backgroundBuffer.fill(Qt::transparent);
+    {
+        QPainter p(&backgroundBuffer);
+        DrawBackground(p, size.width());
+    }
+    composeBuffer = backgroundBuffer.copy();
+    {
+        QPainter p(&composeBuffer);
+        DrawParts(p, PartAll);
+    }
+    update();
+}
+
+void CPanelPlay::DrawBackground(QPainter& surface, int w) const
+{
+    const PanelSet& set = CurrentSet();
+    const int fillHeight = xpSet.panel[Fill_].height;
+    const int c = w >= centredFrom ? w / 2 - centerWidth / 2 : w - 196;
+    set.panel[Left_].DrawAt(surface, 0, 0);
+    set.panel[Fill_].Draw(surface, leftWidth, 0, c - leftWidth, fillHeight);
+    set.panel[Center_].DrawAt(surface, c, 0);
+    set.panel[Fill_].Draw(surface, c + centerWidth, 0, w - rightWidth - (c + centerWidth), fillHeight);
+    set.panel[Right_].DrawAt(surface, w - rightWidth, 0);
+}
+
+void CPanelPlay::DrawParts(QPainter& surface, Part part)
+{
+    const PanelSet& set = CurrentSet();
+    if (part == PartAll || part == PartPlay) {
+        const CExImage* row = playing ? pauseSet : playSet;
+        row[StateImage(playHover, playPressed)].DrawAt(surface, playRect.x(), playRect.y());
+    }
+    if (part == PartAll || part == PartMute) {
+        const CExImage* row = muted ? set.muteOn : set.muteOff;
+        row[StateImage(muteHover, mutePressed)].Draw(surface, muteRect);
+    }
+    if (part == PartAll || part == PartVolume) {
+        set.soundFill[0].Draw(surface, trackRect);
+        set.soundFill[1].DrawClipped(surface, trackRect.x(), trackRect.y(), fill, trackRect.height());
+        thumbSet[StateImage(thumbHover, dragging)].Draw(surface, thumbRect);
+        drawnThumb = thumbRect;
+    }
+}
+
+void CPanelPlay::RedrawPart(Part part)
+{
+    QRect area;
+    switch (part) {
+    case PartAll: area = rect(); break;
+    case PartPlay: area = playRect; break;
+    case PartMute: area = muteRect; break;
+    case PartVolume: area = trackRect.united(drawnThumb).united(thumbRect); break;
+    }
+    if (composeBuffer.isNull())
+        return;
+    {
+        QPainter p(&composeBuffer);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(area.topLeft(), backgroundBuffer, area);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        DrawParts(p, part);
+    }
+    update(area);
+}
+
+void CPanelPlay::paintEvent(QPaintEvent* event)
+{
+    if (composeBuffer.isNull())
+        return;
+    const QRect box = event->rect();
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(box.topLeft(), composeBuffer, box);
+}
+
+void CPanelPlay::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+
+    const bool overPlay = playRect.contains(pos) && !mutePressed && !dragging;
+    if (overPlay != playHover) {
+        playHover = overPlay;
+        RedrawPart(PartPlay);
+    }
+    const bool overMute = muteRect.contains(pos) && !playPressed && !dragging;
+    if (overMute != muteHover) {
+        muteHover = overMute;
+        RedrawPart(PartMute);
+    }
+    const bool overThumb = thumbRect.contains(pos) && !playPressed && !mutePressed;
+    if (overThumb != thumbHover) {
+        thumbHover = overThumb;
+        RedrawPart(PartVolume);
+    }
+    if (dragging)
+        DragTo(pos.x());
+}
+
+void CPanelPlay::leaveEvent(QEvent*)
+{
+    if (playHover) {
+        playHover = false;
+        RedrawPart(PartPlay);
+    }
+    if (muteHover) {
+        muteHover = false;
+        RedrawPart(PartMute);
+    }
+    if (thumbHover) {
+        thumbHover = false;
+        RedrawPart(PartVolume);
+    }
+}
+
+void CPanelPlay::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    // Qt grabs the mouse for the pressed widget until the button is released.
+    const QPoint pos = event->position().toPoint();
+    if (playRect.contains(pos)) {
+        playPressed = true;
+        RedrawPart(PartPlay);
+    } else if (muteRect.contains(pos)) {
+        mutePressed = true;
+        RedrawPart(PartMute);
+    } else if (trackRect.contains(pos)) {
+        DragTo(pos.x());
+    }
+}
+
+void CPanelPlay::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = event->position().toPoint();
+    if (playPressed) {
+        const bool counts = channelLoaded && playRect.contains(pos);
+        if (counts)
+            playing = !playing;
+        playPressed = false;
+        RedrawPart(PartPlay);
+        if (counts)
+            Notify(msg::UM_PLAYSTOP, playing ? 0 : 1, 0);
+    }
+    if (mutePressed) {
+        const bool counts = muteRect.contains(pos);
+        if (counts)
+            muted = !muted;
+        mutePressed = false;
+        RedrawPart(PartMute);
+        if (counts)
+            Notify(msg::UM_SETMUTE, muted ? 1 : 0, 0);
+    }
+    if (dragging) {
+        dragging = false;
+        thumbHover = false;
+        RedrawPart(PartVolume);
+    }
+}
+
+void CPanelPlay::DragTo(int x)
+{
+    fill = ClampFill(x - (stripWidth - trackFromRight));
+    MoveThumb();
+    thumbHover = true;
+    dragging = true;
+    RedrawPart(PartVolume);
+
+    // A thumb as wide as the track leaves it no travel: the volume is then 0.
+    const int travel = trackRect.width() - thumbHalf - thumbRest;
+    const int v = travel > 0 ? (fill - thumbHalf) * 100 / travel : 0;
+    if (v != volume) {
+        volume = v;
+        Notify(msg::UM_SETVOLUME, 0, v);
+    }
+}
+
+void CPanelPlay::SetVolume(int v)
+{
+    ShowVolume(v, false);
+}
+
+void CPanelPlay::SetVolumeClamped(int v)
+{
+    ShowVolume(v, true);
+}
+
+void CPanelPlay::ShowVolume(int v, bool clamp)
+{
+    volume = v;
+    const qint64 travel = trackRect.width() - thumbRest - thumbHalf;
+    const int value = thumbHalf + static_cast<int>(travel * v / 100);
+    fill = clamp ? ClampFill(value) : value;
+    MoveThumb();
+    RedrawPart(PartVolume);
+}
+
+int CPanelPlay::ClampFill(int value) const
+{
+    if (value < thumbHalf)
+        value = thumbHalf;
+    if (value > trackRect.width() - thumbRest)
+        value = trackRect.width() - thumbRest;
+    return value;
+}
+
+void CPanelPlay::MoveThumb()
+{
+    thumbRect.moveTo(TrackLeft() + fill - thumbHalf, volumeTop);
+}
+
+void CPanelPlay::Notify(unsigned message, uintptr_t wParam, intptr_t lParam)
+{
+    if (MessageTarget* target = MessageTarget::Find(parentWidget()))
+        target->SendMessage(message, wParam, lParam);
+}
