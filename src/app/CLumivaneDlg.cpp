@@ -1,18 +1,23 @@
 #include "app/CLumivaneDlg.h"
 
+#include "app/CommandIds.h"
+#include "app/MainLayout.h"
 #include "app/VideoWidget.h"
 #include "platform/Compositor.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
+#include "platform/ScreenSaver.h"
+#include "settings/Labelling.h"
+#include "settings/ProductInfo.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
-
-namespace {
-const char* const SupportEmail = "support@orvantix.example";
-}
+#include <QShortcut>
+#include <QWheelEvent>
 
 CLumivaneDlg::CLumivaneDlg()
     : timers([this](int id) { OnTimer(id); })
@@ -22,11 +27,8 @@ CLumivaneDlg::CLumivaneDlg()
                    | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
-    setSizeGripEnabled(false);
     setMinimumSize(250, 200);
-    statusLine.setObjectName("StatusLine");
-    playPanel.setObjectName("PlayPanel");
-    menuPanel.setObjectName("MenuPanel");
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 CLumivaneDlg::~CLumivaneDlg() { Destroy(); }
@@ -39,58 +41,142 @@ bool CLumivaneDlg::Initialise()
     // 2, 3. Program and data folders.
     programFolder = folders::ProgramFolder();
     dataFolder = folders::DataFolder();
+    // 4. Settings (a missing file leaves the defaults).
+    settings.SetFolder(dataFolder);
+    settings.Load();
+    // 6. Keyboard.
+    CreateAccelerators();
     initialised = 0;
-
+    // 7. Language pack, else the default one.
+    languagePack.programFolder = programFolder;
+    if (!languagePack.Load(settings.language))
+        languagePack.Load(settings.defaultLanguage);
     // 8. The compositor query is always available here.
     dwmLibrary = true;
-    aero = true;
+    playPanel.aero = true;
 
     // 9. The player.
     if (!playerHost.Create(this)) {
-        messagebox::Show(this, QString("Cannot open WMP control. Please contact us by e-mail") + " " + SupportEmail + ".",
+        messagebox::Show(this,
+                         QString("Cannot open WMP control. Please contact us by e-mail") + " "
+                             + productinfo::supportMail.toString() + ".",
                          "Error", messagebox::Icon::Error);
         playerHost.Close();
         return false;
     }
     playerHost.SetFullScreenLeftHandler([this] { RecalcLayout(width(), height()); });
     // 10, 11.
-    playerHost.put_stretchToFit(true);
-    playerHost.lastVolume = 100;
-    playerHost.put_volume(100);
-    playerHost.put_volume(playerHost.lastVolume);
+    playerHost.put_stretchToFit(!settings.nativeSize);
+    playerHost.lastVolume = settings.soundVolume;
+    playerHost.put_volume(settings.soundVolume);
+    playerHost.put_volume(settings.soundMute ? 0 : playerHost.lastVolume);
 
-    // 12-15. The strips.
-    menuPanel.setParent(this);
-    menuPanel.show();
-    playPanel.setParent(this);
-    playPanel.show();
+    // 12. Playback strip.
+    playPanel.folder = programFolder;
+    playPanel.Create(this);
+    playPanel.SetVolume(settings.soundVolume);
+    playPanel.muted = settings.soundMute != 0;
+    playPanel.RedrawPart(CPanelPlay::PartMute);
+    // 13. Bold fonts, one for each strip.
+    QFont bold = font();
+    bold.setWeight(QFont::Bold);
+    menuPanel.font = bold;
+    statusLine.font = bold;
+    // 14. Menu strip and menus.
+    menuPanel.folder = programFolder;
+    menuPanel.Create(this);
+    BuildMenus();
+    // 15. Status line.
     initialised = 1;
-    statusLine.setParent(this);
-    statusLine.show();
+    statusLine.Create(this);
+    if (settings.hideControl)
+        playPanel.hide();
 
-    // 16. The saved window rectangle.
-    ApplyFrameRect(298, 161, 848, 632);
+    // 16, 17. Saved place and z-order.
+    ApplyFrameRect(settings.windowRect);
     RecalcLayout(width(), height());
+    if (settings.alwaysOnTop)
+        ApplyTopmost(true);
     return true;
 }
 
-void CLumivaneDlg::ApplyFrameRect(int left, int top, int right, int bottom)
+void CLumivaneDlg::CreateAccelerators()
 {
-    // The rectangle is the outer frame; Qt sizes the client area.
-    const QSize frameExtra = frameGeometry().size() - geometry().size();
-    move(left, top);
-    resize(right - left - frameExtra.width(), bottom - top - frameExtra.height());
+    const std::pair<QKeySequence, int> keys[] = {
+        {QKeySequence(Qt::Key_Space), cmd::ACCEL_PLAY_STOP},
+        {QKeySequence(Qt::Key_M), cmd::ACCEL_MUTE},
+        {QKeySequence(Qt::CTRL | Qt::Key_H), cmd::ACCEL_HIDE_CONTROLS},
+        {QKeySequence(Qt::CTRL | Qt::Key_M), cmd::ACCEL_HIDE_MENU},
+        {QKeySequence(Qt::CTRL | Qt::Key_T), cmd::ACCEL_ALWAYS_ON_TOP},
+        {QKeySequence(Qt::Key_F1), cmd::ID_HELP},
+    };
+    for (const auto& [sequence, command] : keys) {
+        auto* shortcut = new QShortcut(sequence, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, [this, command = command] { OnCommand(command); });
+    }
+}
+
+void CLumivaneDlg::BuildMenus()
+{
+    menus.Create();
+    RunLabelling(this, [this] {
+        for (int i = 0; i < 4; ++i)
+            menuPanel.AddItem(languagePack.Line(CLanguage::MainMenu, i), menus.Main(i));
+        if (settings.hideMenu)
+            menuPanel.hide();
+        menus.Fill(languagePack, settings);
+    });
+}
+
+void CLumivaneDlg::ReloadLanguage()
+{
+    const QString previous = languagePack.name;
+    languagePack.Clear();
+    // A pack that cannot be read leaves the one that worked, so the menus
+    // are never empty.
+    if (!languagePack.Load(settings.language) && !previous.isEmpty())
+        languagePack.Load(previous);
+    menuPanel.RemoveAll();
+    menus.Destroy();
+    BuildMenus();
+    menuPanel.update();
+}
+
+void CLumivaneDlg::ApplyFrameRect(const SettingsRect& r)
+{
+    // The rectangle is the outer frame; Qt positions the frame and sizes the
+    // client area. Until the window manager has framed the window the frame
+    // is unknown; event() corrects the size once it is.
+    const QSize extra = frameGeometry().size() - geometry().size();
+    move(r.left, r.top);
+    resize(r.right - r.left - extra.width(), r.bottom - r.top - extra.height());
+}
+
+SettingsRect CLumivaneDlg::RestoredFrameRect() const
+{
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    QRect normal = (isMaximized() || isFullScreen() || isMinimized()) ? normalGeometry() : client;
+    if (normal.isEmpty())
+        normal = client;
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    const QRect outer = normal.marginsAdded(margins);
+    return SettingsRect{outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height()};
 }
 
 void CLumivaneDlg::RecalcLayout(int width, int height)
 {
     const bool composited = dwmLibrary && compositor::IsCompositionEnabled();
-    const MainLayout layout = MainLayout::Compute(width, height, hideMenu, hideControl, composited);
+    const MainLayout layout = MainLayout::Compute(width, height, settings.hideMenu, settings.hideControl, composited);
     if (menuPanel.parentWidget() == this)
         menuPanel.setGeometry(layout.menu);
-    aero = layout.aero;
-    if (playPanel.parentWidget() == this)
+    if (playPanel.parentWidget() == this) {
+        playPanel.aero = layout.aero;
         playPanel.setGeometry(layout.play);
+    }
     if (VideoWidget* video = playerHost.HostWindow()) {
         if (!video->IsFullScreen())
             video->setGeometry(layout.video);
@@ -112,18 +198,54 @@ void CLumivaneDlg::resizeEvent(QResizeEvent* event)
     RecalcLayout(width(), height());
 }
 
+bool CLumivaneDlg::event(QEvent* e)
+{
+    if (e->type() == QEvent::Show || e->type() == QEvent::Move) {
+        // Keep the outer minimum of 250 x 200 once the frame is known.
+        const QSize extra = frameGeometry().size() - geometry().size();
+        setMinimumSize(std::max(0, 250 - extra.width()), std::max(0, 200 - extra.height()));
+    }
+    return QDialog::event(e);
+}
+
 void CLumivaneDlg::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        playerHost.put_fullScreen(true);
+        OnCommand(cmd::ID_FULL_SCREEN);
         return;
     case Qt::Key_Escape:
         return; // Escape never closes the main window.
     default:
         QDialog::keyPressEvent(event);
     }
+}
+
+void CLumivaneDlg::wheelEvent(QWheelEvent* event)
+{
+    const int step = event->angleDelta().y() > 0 ? 5 : -5;
+    SetVolume(std::clamp(settings.soundVolume + step, 0, 100));
+    playPanel.SetVolumeClamped(settings.soundVolume);
+    QDialog::wheelEvent(event);
+}
+
+void CLumivaneDlg::SetPopupRunner(PopupRunner runner) { popupRunner = std::move(runner); }
+
+QAction* CLumivaneDlg::RunPopup(QMenu& menu, const QPoint& at)
+{
+    if (popupRunner)
+        return popupRunner(menu, at);
+    return menu.exec(at);
+}
+
+void CLumivaneDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = menus.Context();
+    if (!menu)
+        return;
+    if (QAction* chosen = RunPopup(*menu, event->globalPos()))
+        OnCommand(chosen->data().toInt());
 }
 
 void CLumivaneDlg::reject()
@@ -142,24 +264,217 @@ void CLumivaneDlg::Destroy()
     if (destroyed)
         return;
     destroyed = true;
+    if (initialised) {
+        settings.windowRect = RestoredFrameRect();
+        settings.language = languagePack.name.isEmpty() ? settings.language : languagePack.name;
+        settings.Save();
+    }
     timers.Kill(TIMER_BUFFERING);
     timers.Kill(TIMER_KEEPAWAKE);
     playerHost.Close();
 }
 
+void CLumivaneDlg::SetStatusLine(int index)
+{
+    RunLabelling(this, [&] { statusLine.SetText(languagePack.Line(CLanguage::Status, index)); });
+}
+
+void CLumivaneDlg::SetVolume(int volume)
+{
+    settings.soundVolume = volume;
+    playerHost.lastVolume = volume;
+    playerHost.put_volume(volume);
+}
+
+void CLumivaneDlg::ToggleMute()
+{
+    settings.soundMute = !settings.soundMute;
+    playPanel.muted = settings.soundMute != 0;
+    playPanel.RedrawPart(CPanelPlay::PartMute);
+    playerHost.SetMute(settings.soundMute != 0);
+}
+
+void CLumivaneDlg::ApplyTopmost(bool on)
+{
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    // Changing the flags hides a window; bring it back where it was.
+    if (wasVisible)
+        show();
+}
+
 intptr_t CLumivaneDlg::SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam)
 {
-    if (message == msg::UM_PLAYEREVENT) {
-        if (wParam == msg::PLAYER_MOUSEDOWN) {
-            setFocus();
-        } else if (wParam == msg::PLAYER_KEYDOWN) {
-            if ((lParam & 0xFFFF) == 13)
-                playerHost.put_fullScreen(false);
+    switch (message) {
+    case msg::UM_PLAYSTOP:
+        if (wParam == 0) {
+            playerHost.play();
+            timers.Start(TIMER_KEEPAWAKE, 30000);
+        } else if (wParam == 1) {
+            playerHost.stop();
+            timers.Kill(TIMER_KEEPAWAKE);
         }
+        break;
+    case msg::UM_SETMUTE:
+        settings.soundMute = wParam != 0 ? 1 : 0;
+        playerHost.put_volume(wParam != 0 ? 0 : playerHost.lastVolume);
+        break;
+    case msg::UM_SETVOLUME:
+        SetVolume(int(lParam));
+        break;
+    case msg::UM_PLAYCHANNEL: {
+        streamFailed = false;
+        SetStatusLine(2);
+        playPanel.channelLoaded = true;
+        playPanel.playing = true;
+        playPanel.RedrawPart(CPanelPlay::PartPlay);
+        // Put the new text and button on screen before the player starts.
+        QCoreApplication::processEvents();
+        const QString address = currentUrl;
+        playerHost.OpenUrl(address);
+        timers.Start(TIMER_KEEPAWAKE, 30000);
+        break;
+    }
+    case msg::UM_PLAYEREVENT:
+        OnPlayerEvent(wParam, lParam);
+        break;
+    default:
+        break;
     }
     return 0;
 }
 
-void CLumivaneDlg::OnCommand(int) {}
+void CLumivaneDlg::OnPlayerEvent(uintptr_t kind, intptr_t value)
+{
+    switch (kind) {
+    case msg::PLAYER_MOUSEDOWN:
+        setFocus();
+        break;
+    case msg::PLAYER_PLAYSTATE:
+        ShowPlayState(int(value));
+        break;
+    case msg::PLAYER_KEYDOWN:
+        switch (value & 0xFFFF) {
+        case 13:
+            playerHost.put_fullScreen(false);
+            break;
+        case 32:
+            playerHost.stop();
+            break;
+        case 77:
+            ToggleMute();
+            break;
+        default:
+            break;
+        }
+        break;
+    case msg::PLAYER_ERROR:
+        streamFailed = true;
+        break;
+    default:
+        break;
+    }
+}
 
-void CLumivaneDlg::OnTimer(int) {}
+void CLumivaneDlg::ShowPlayState(int state)
+{
+    switch (state) {
+    case playstate::Stopped:
+        SetStatusLine(1);
+        break;
+    case playstate::Transitioning:
+    case playstate::Reconnecting:
+        SetStatusLine(2);
+        break;
+    case playstate::Playing:
+        statusLine.SetText(currentName);
+        break;
+    case playstate::Buffering:
+        timers.Start(TIMER_BUFFERING, 200);
+        break;
+    case playstate::Ready:
+        // A stream that could not be opened says so rather than "ready";
+        // packs without that line show the ready text.
+        if (streamFailed && languagePack.sections[CLanguage::Status].size() > 6)
+            SetStatusLine(6);
+        else
+            SetStatusLine(5);
+        break;
+    default:
+        SetStatusLine(3);
+        break;
+    }
+}
+
+void CLumivaneDlg::OnTimer(int id)
+{
+    if (id == TIMER_BUFFERING) {
+        if (playerHost.get_playState() != playstate::Buffering) {
+            timers.Kill(TIMER_BUFFERING);
+            return;
+        }
+        const int progress = playerHost.get_bufferingProgress();
+        RunLabelling(this, [&] {
+            statusLine.SetText(languagePack.Line(CLanguage::Status, 4) + " " + QString::number(progress) + "%");
+        });
+    } else if (id == TIMER_KEEPAWAKE) {
+        if (!isMinimized())
+            screensaver::ResetIdleCountdown();
+    }
+}
+
+void CLumivaneDlg::OnCommand(int id)
+{
+    switch (id) {
+    case cmd::ID_PLAY_STOP:
+    case cmd::ACCEL_PLAY_STOP:
+        if (!playPanel.channelLoaded)
+            break;
+        playPanel.playing = !playPanel.playing;
+        playPanel.RedrawPart(CPanelPlay::PartPlay);
+        if (playPanel.playing)
+            playerHost.play();
+        else
+            playerHost.stop();
+        break;
+    case cmd::ID_MUTE:
+    case cmd::ACCEL_MUTE:
+        ToggleMute();
+        break;
+    case cmd::ID_FULL_SCREEN:
+        playerHost.put_fullScreen(true);
+        break;
+    case cmd::ID_NATIVE_SIZE:
+    case cmd::ID_STRETCH: {
+        const bool native = id == cmd::ID_NATIVE_SIZE;
+        menus.SetChecked(cmd::ID_NATIVE_SIZE, native);
+        menus.SetChecked(cmd::ID_STRETCH, !native);
+        settings.nativeSize = native ? 1 : 0;
+        playerHost.put_stretchToFit(!native);
+        break;
+    }
+    case cmd::ID_HIDE_MENU:
+    case cmd::ACCEL_HIDE_MENU:
+        settings.hideMenu = !settings.hideMenu;
+        menus.SetChecked(cmd::ID_HIDE_MENU, settings.hideMenu != 0);
+        menuPanel.setVisible(!settings.hideMenu);
+        RecalcLayout(width(), height());
+        break;
+    case cmd::ID_HIDE_CONTROLS:
+    case cmd::ACCEL_HIDE_CONTROLS:
+        settings.hideControl = !settings.hideControl;
+        menus.SetChecked(cmd::ID_HIDE_CONTROLS, settings.hideControl != 0);
+        playPanel.setVisible(!settings.hideControl);
+        RecalcLayout(width(), height());
+        break;
+    case cmd::ID_ALWAYS_ON_TOP:
+    case cmd::ACCEL_ALWAYS_ON_TOP:
+        menus.SetChecked(cmd::ID_ALWAYS_ON_TOP, !settings.alwaysOnTop);
+        ApplyTopmost(!settings.alwaysOnTop);
+        settings.alwaysOnTop = !settings.alwaysOnTop;
+        break;
+    default:
+        // The help command (F1) and anything unknown do nothing.
+        break;
+    }
+}

@@ -1,12 +1,18 @@
 #pragma once
 
 #include "app/CWMPWindow.h"
-#include "app/MainLayout.h"
+#include "app/MenuSet.h"
 #include "platform/MessageTarget.h"
 #include "platform/TimerSet.h"
+#include "settings/CLanguage.h"
+#include "settings/CSettings.h"
+#include "skin/CPanelMenu.h"
+#include "skin/CPanelPlay.h"
+#include "skin/CStatusLine.h"
 
 #include <QDialog>
 #include <QIcon>
+#include <functional>
 
 // The main window: menu strip, video area, status line and playback strip,
 // owner of the settings, the language pack, the favourites and the channel
@@ -33,11 +39,21 @@ public:
 
     // Lays the parts out for a client area of the given size.
     void RecalcLayout(int width, int height);
+    void BuildMenus();
+    void ReloadLanguage();
+
+    // Shows a popup at a screen point and returns the chosen action; tests
+    // replace it so nothing blocks.
+    using PopupRunner = std::function<QAction*(QMenu&, const QPoint&)>;
+    void SetPopupRunner(PopupRunner runner);
 
     CWMPWindow& Player() { return playerHost; }
-    QWidget* StatusLine() { return &statusLine; }
-    QWidget* PlayPanel() { return &playPanel; }
-    QWidget* MenuPanel() { return &menuPanel; }
+    CStatusLine* StatusLine() { return &statusLine; }
+    CPanelPlay* PlayPanel() { return &playPanel; }
+    CPanelMenu* MenuPanel() { return &menuPanel; }
+    MenuSet& Menus() { return menus; }
+    CSettings& Settings() { return settings; }
+    CLanguage& LanguagePack() { return languagePack; }
     const TimerSet& Timers() const { return timers; }
     bool IsInitialised() const { return initialised != 0; }
 
@@ -48,25 +64,40 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
+    void contextMenuEvent(QContextMenuEvent*) override;
     void closeEvent(QCloseEvent*) override;
+    bool event(QEvent*) override;
     void reject() override;
 
 private:
+    void CreateAccelerators();
     void OnTimer(int id);
-    void ApplyFrameRect(int left, int top, int right, int bottom);
+    void OnPlayerEvent(uintptr_t kind, intptr_t value);
+    void ShowPlayState(int state);
+    void SetStatusLine(int index);
+    void ToggleMute();
+    void SetVolume(int volume);
+    void ApplyTopmost(bool on);
+    void ApplyFrameRect(const SettingsRect& r);
+    SettingsRect RestoredFrameRect() const;
+    QAction* RunPopup(QMenu& menu, const QPoint& at);
 
     bool dwmLibrary = false;
-    QWidget statusLine;
+    CStatusLine statusLine;
     CWMPWindow playerHost;
+    CLanguage languagePack;
     QString programFolder;
     QString dataFolder;
-    QWidget playPanel;
-    QWidget menuPanel;
+    CPanelPlay playPanel;
+    CPanelMenu menuPanel;
+    MenuSet menus;
     int initialised = 1;
-    bool destroyed = false;
-    bool aero = false;
-    bool hideMenu = false;
-    bool hideControl = false;
+    CSettings settings;
     QIcon appIcon;
+
     TimerSet timers;
+    PopupRunner popupRunner;
+    bool streamFailed = false;
+    bool destroyed = false;
 };

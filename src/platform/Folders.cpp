@@ -5,9 +5,16 @@
 #include <QFileInfo>
 
 namespace folders {
+namespace {
+QString programFolderOverride;
+}
+
+void SetProgramFolderForTesting(const QString& folder) { programFolderOverride = folder; }
 
 QString ProgramFolder()
 {
+    if (!programFolderOverride.isEmpty())
+        return programFolderOverride;
     const QString exeDir = QCoreApplication::applicationDirPath();
     // Installed layout: <prefix>/bin/orvantix with files in <prefix>/share/orvantix.
     const QString installed = QDir::cleanPath(exeDir + "/../share/orvantix");

@@ -9,6 +9,9 @@ namespace folders {
 // executable's own folder, or the installed share/orvantix beside bin/.
 QString ProgramFolder();
 
+// Tests point the program folder at the build tree's runtime files.
+void SetProgramFolderForTesting(const QString& folder);
+
 // $XDG_CONFIG_HOME (else ~/.config) + "/Orvantix/"; the last level is
 // created when missing. The result of the creation is not examined.
 QString DataFolder();

@@ -74,6 +74,8 @@ struct StreamCase {
     const char* path;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
 class PlayerStreamTest : public PlayerTest, public ::testing::WithParamInterface<StreamCase> {};
 
 TEST_P(PlayerStreamTest, OpensPlaysShowsThePatternStopsAndReopens)
@@ -124,6 +126,8 @@ struct FailureCase {
     const char* name;
     const char* reason;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class PlayerFailureTest : public PlayerTest, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -1,3 +1,5 @@
+#include "platform/Folders.h"
+
 #include <QApplication>
 #include <clocale>
 #include <gtest/gtest.h>
@@ -12,5 +14,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    folders::SetProgramFolderForTesting(QStringLiteral(ORVANTIX_PROGRAM_DIR "/"));
     return RUN_ALL_TESTS();
 }
