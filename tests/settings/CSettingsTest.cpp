@@ -198,7 +198,7 @@ TEST_F(SettingsFile, FirstSaveWritesTheCurrentLayoutWithInitialValues)
 TEST_F(SettingsFile, SaveThenLoadRestoresEveryField)
 {
     CurrentFullValues(settings);
-    settings.language = QString::fromUtf8("Español");
+    settings.language = QString::fromUtf8("Español & \"Ñ\" <x>");
     settings.soundVolume = 0;
     ASSERT_TRUE(settings.Save());
 
