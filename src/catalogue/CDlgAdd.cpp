@@ -14,7 +14,16 @@
 
 namespace {
 enum Line { Caption, CancelText, OkText, NameLabel, UrlLabel, InitialName, WarningCaption, NoName, NoUrl };
+
+// A control of the dialog, named by its template id.
+template <class Control> Control* AddControl(QWidget* dialog, const char* id, const QRect& rect)
+{
+    auto* control = new Control(dialog);
+    control->setObjectName(id);
+    control->setGeometry(rect);
+    return control;
 }
+} // namespace
 
 CDlgAdd::CDlgAdd(CLanguage* pack_, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
@@ -23,29 +32,17 @@ CDlgAdd::CDlgAdd(CLanguage* pack_, QWidget* parent)
     const DialogUnits du(font());
     setFixedSize(du.X(templateWidth), du.Y(templateHeight));
 
-    nameLabel = new QLabel(this);
-    nameLabel->setObjectName("IDC_NAME_LABEL");
-    nameLabel->setGeometry(du.Rect(7, 6, 194, 8));
-    nameEdit = new QLineEdit(this);
-    nameEdit->setObjectName("IDC_CHANNEL_NAME");
-    nameEdit->setGeometry(du.Rect(7, 15, 194, 12));
-    urlLabel = new QLabel(this);
-    urlLabel->setObjectName("IDC_URL_LABEL");
-    urlLabel->setGeometry(du.Rect(7, 31, 194, 8));
-    urlEdit = new QLineEdit(this);
-    urlEdit->setObjectName("IDC_STREAM_URL");
-    urlEdit->setGeometry(du.Rect(7, 40, 194, 12));
+    nameLabel = AddControl<QLabel>(this, "IDC_NAME_LABEL", du.Rect(7, 6, 194, 8));
+    nameEdit = AddControl<QLineEdit>(this, "IDC_CHANNEL_NAME", du.Rect(7, 15, 194, 12));
+    urlLabel = AddControl<QLabel>(this, "IDC_URL_LABEL", du.Rect(7, 31, 194, 8));
+    urlEdit = AddControl<QLineEdit>(this, "IDC_STREAM_URL", du.Rect(7, 40, 194, 12));
     // Stream addresses run to thousands of characters; keep them whole.
     nameEdit->setMaxLength(std::numeric_limits<int>::max());
     urlEdit->setMaxLength(std::numeric_limits<int>::max());
 
-    okButton = new QPushButton(this);
-    okButton->setObjectName("IDOK");
-    okButton->setGeometry(du.Rect(97, 58, 50, 14));
+    okButton = AddControl<QPushButton>(this, "IDOK", du.Rect(97, 58, 50, 14));
     okButton->setDefault(true);
-    cancelButton = new QPushButton(this);
-    cancelButton->setObjectName("IDCANCEL");
-    cancelButton->setGeometry(du.Rect(151, 58, 50, 14));
+    cancelButton = AddControl<QPushButton>(this, "IDCANCEL", du.Rect(151, 58, 50, 14));
     connect(okButton, &QPushButton::clicked, this, &CDlgAdd::accept);
     connect(cancelButton, &QPushButton::clicked, this, &CDlgAdd::reject);
 
