@@ -1,0 +1,124 @@
+#include "catalogue/CDBase.h"
+
+#include "catalogue/AddressDecoder.h"
+#include "catalogue/Base64.h"
+#include "platform/Folders.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+namespace {
+
+const char kCatalogueName[] = "Main2.db";
+const char kSelectUrl[] = "SELECT url FROM main WHERE id=?;";
+const char kSelectGenre[] = "SELECT id,name FROM main WHERE genre=? ORDER BY name COLLATE NOCASE;";
+const char kSelectCountry[] = "SELECT id,name FROM main WHERE country=? ORDER BY name COLLATE NOCASE;";
+const char kProbe[] = "SELECT id,name,url,genre,country FROM main LIMIT 0;";
+
+// Finalises the statement when the scope ends.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql)
+    {
+        if (db == nullptr || sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    explicit operator bool() const { return stmt != nullptr; }
+    sqlite3_stmt* get() const { return stmt; }
+
+private:
+    sqlite3_stmt* stmt = nullptr;
+};
+
+} // namespace
+
+CDBase::~CDBase()
+{
+    Close();
+}
+
+bool CDBase::Open()
+{
+    return Open(folders::FindCatalogue(kCatalogueName));
+}
+
+bool CDBase::Open(const QString& path)
+{
+    Close();
+    const QByteArray name = QFile::encodeName(path);
+    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        Close();
+        return false;
+    }
+    // The file is read lazily: only a statement on `main` shows it is a catalogue.
+    if (!Statement(db, kProbe)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void CDBase::Close()
+{
+    sqlite3_close(db); // accepts a null handle
+    db = nullptr;
+}
+
+QByteArray CDBase::StoredAddress(int id) const
+{
+    Statement stmt(db, kSelectUrl);
+    if (!stmt)
+        return QByteArray();
+    sqlite3_bind_int(stmt.get(), 1, id);
+    if (sqlite3_step(stmt.get()) != SQLITE_ROW)
+        return QByteArray();
+    // The blob first, then its length: that order keeps the value as stored.
+    const void* blob = sqlite3_column_blob(stmt.get(), 0);
+    const int bytes = sqlite3_column_bytes(stmt.get(), 0);
+    if (blob == nullptr || bytes <= 0)
+        return QByteArray();
+    return QByteArray(static_cast<const char*>(blob), bytes);
+}
+
+QString CDBase::GetUrl(int id) const
+{
+    const QByteArray stored = StoredAddress(id);
+    return DecodeStoredAddress(reinterpret_cast<const uint8_t*>(stored.constData()), size_t(stored.size()));
+}
+
+QByteArray CDBase::GetUrlData(int id) const
+{
+    return Base64Encode(StoredAddress(id));
+}
+
+void CDBase::FillByGenre(const QString& key, const RowSink& addRow) const
+{
+    FillGroup(kSelectGenre, key, addRow);
+}
+
+void CDBase::FillByCountry(const QString& key, const RowSink& addRow) const
+{
+    FillGroup(kSelectCountry, key, addRow);
+}
+
+void CDBase::FillGroup(const char* sql, const QString& key, const RowSink& addRow) const
+{
+    Statement stmt(db, sql);
+    if (!stmt)
+        return;
+    const QByteArray utf8 = key.toUtf8();
+    sqlite3_bind_text(stmt.get(), 1, utf8.constData(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+        const int id = sqlite3_column_int(stmt.get(), 0);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1));
+        const QString name = text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt.get(), 1)) : QString();
+        if (addRow)
+            addRow(id, name);
+    }
+}

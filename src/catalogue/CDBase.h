@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+struct sqlite3;
+
+// Read-only access to the channel catalogue "Main2.db" (table `main`: id,
+// name, url, genre, country). Every operation prepares, runs and finalises its
+// own statement. A missing or unreadable catalogue is not an error anyone sees:
+// listings stay empty and addresses come back empty.
+class CDBase {
+public:
+    using RowSink = std::function<void(int id, const QString& name)>;
+
+    CDBase() = default;
+    CDBase(const CDBase&) = delete;
+    CDBase& operator=(const CDBase&) = delete;
+    virtual ~CDBase();
+
+    // Opens "Main2.db" from the working directory, else from the program folder.
+    bool Open();
+    // Opens the given file read-only. True when it is a readable catalogue;
+    // otherwise the connection is dropped and every query yields nothing.
+    bool Open(const QString& path);
+    void Close();
+    bool IsOpen() const { return db != nullptr; }
+
+    // The playable address of a channel; empty when there is no such channel,
+    // its address is null, or the catalogue is unavailable.
+    QString GetUrl(int id) const;
+    // The channel's stored address bytes as Base64 (a favourite's "Data").
+    QByteArray GetUrlData(int id) const;
+
+    // Hands every channel of the group to `addRow`, ordered by name with
+    // ASCII letters compared case-insensitively (SQLite's NOCASE). A null name
+    // arrives as an empty one. An error ends the listing at that row.
+    void FillByGenre(const QString& key, const RowSink& addRow) const;
+    void FillByCountry(const QString& key, const RowSink& addRow) const;
+
+private:
+    QByteArray StoredAddress(int id) const;
+    void FillGroup(const char* sql, const QString& key, const RowSink& addRow) const;
+
+    sqlite3* db = nullptr;
+};

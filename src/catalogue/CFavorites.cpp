@@ -1,0 +1,162 @@
+#include "catalogue/CFavorites.h"
+
+#include "platform/AtomicFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <climits>
+#include <tinyxml2.h>
+
+namespace {
+
+// The integer at the start of `text` as the C library's atoi reads it:
+// leading white space, an optional sign, then digits; anything else gives 0.
+// Out-of-range values saturate instead of being undefined.
+int LeadingInteger(const char* text)
+{
+    if (!text)
+        return 0;
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    const bool negative = (*p == '-');
+    if (*p == '-' || *p == '+')
+        ++p;
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            break;
+    }
+    if (negative)
+        return value > static_cast<long long>(INT_MAX) ? INT_MIN : int(-value);
+    return value > INT_MAX ? INT_MAX : int(value);
+}
+
+QString FilePath(const QString& dataFolder)
+{
+    return QDir(dataFolder).filePath(QString::fromLatin1(CFavorites::FileName));
+}
+
+bool Parse(const QString& path, tinyxml2::XMLDocument& doc)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    return doc.Parse(bytes.constData(), size_t(bytes.size())) == tinyxml2::XML_SUCCESS;
+}
+
+// Moves an existing file that cannot be read back out of the way, never
+// over an earlier one. True when nothing stands in the way of a new file.
+bool KeepUnreadableAside(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.size() == 0)
+        return true;
+    tinyxml2::XMLDocument doc;
+    if (Parse(path, doc))
+        return true;
+    const QString stem = path + ".unreadable-" + QDateTime::currentDateTime().toString("yyyy-MM-dd-HHmmss");
+    QString aside = stem;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = stem + '-' + QString::number(n);
+    return QFile::rename(path, aside);
+}
+
+QByteArray Serialise(const CFavorites& favorites)
+{
+    tinyxml2::XMLDocument doc;
+    doc.InsertEndChild(doc.NewDeclaration());
+    tinyxml2::XMLElement* root = doc.NewElement("Favorites");
+    doc.InsertEndChild(root);
+    for (int i = 0; i < favorites.Size(); ++i) {
+        tinyxml2::XMLElement* channel = doc.NewElement("Channel");
+        channel->SetAttribute("Name", favorites.favoriteNames[i].toUtf8().constData());
+        channel->SetAttribute("Icon", favorites.favoriteIcons[i]);
+        if (!favorites.favoriteData[i].isEmpty())
+            channel->SetAttribute("Data", favorites.favoriteData[i].constData());
+        else if (!favorites.favoriteUrls[i].isEmpty())
+            channel->SetAttribute("URL", favorites.favoriteUrls[i].toUtf8().constData());
+        root->InsertEndChild(channel);
+    }
+    tinyxml2::XMLPrinter printer;
+    doc.Print(&printer);
+    return QByteArray(printer.CStr(), printer.CStrSize() - 1);
+}
+
+} // namespace
+
+void CFavorites::Append(const QString& name, int icon, const QByteArray& data, const QString& url)
+{
+    favoriteNames.append(name);
+    favoriteIcons.append(icon);
+    favoriteData.append(data);
+    favoriteUrls.append(url);
+}
+
+bool CFavorites::Remove(int i)
+{
+    if (i < 0 || i >= Size())
+        return false;
+    favoriteNames.removeAt(i);
+    favoriteIcons.removeAt(i);
+    favoriteData.removeAt(i);
+    favoriteUrls.removeAt(i);
+    return true;
+}
+
+bool CFavorites::Swap(int i, int j)
+{
+    if (i < 0 || j < 0 || i >= Size() || j >= Size())
+        return false;
+    favoriteNames.swapItemsAt(i, j);
+    favoriteIcons.swapItemsAt(i, j);
+    favoriteData.swapItemsAt(i, j);
+    favoriteUrls.swapItemsAt(i, j);
+    return true;
+}
+
+void CFavorites::Clear()
+{
+    favoriteNames.clear();
+    favoriteIcons.clear();
+    favoriteData.clear();
+    favoriteUrls.clear();
+}
+
+bool CFavorites::LoadFavorites(const QString& dataFolder)
+{
+    tinyxml2::XMLDocument doc;
+    if (!Parse(FilePath(dataFolder), doc))
+        return false;
+
+    CFavorites loaded;
+    // Element names are not examined: the first element is the list, and
+    // every child element of it is an entry. Comments and text between
+    // the entries are skipped.
+    const tinyxml2::XMLElement* root = doc.FirstChildElement();
+    const tinyxml2::XMLElement* entry = root ? root->FirstChildElement() : nullptr;
+    for (; entry; entry = entry->NextSiblingElement()) {
+        const char* name = entry->Attribute("Name");
+        const int icon = LeadingInteger(entry->Attribute("Icon"));
+        if (const char* data = entry->Attribute("Data"))
+            loaded.Append(QString::fromUtf8(name), icon, QByteArray(data), QString());
+        else
+            loaded.Append(QString::fromUtf8(name), icon, QByteArray(), QString::fromUtf8(entry->Attribute("URL")));
+    }
+    *this = std::move(loaded);
+    return true;
+}
+
+bool CFavorites::SaveFavorites(const QString& dataFolder) const
+{
+    const QString path = FilePath(dataFolder);
+    if (!KeepUnreadableAside(path))
+        return false;
+    return atomicfile::Write(path, Serialise(*this));
+}

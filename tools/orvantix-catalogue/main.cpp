@@ -1,0 +1,11 @@
+#include "CatalogueCommands.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments();
+    arguments.removeFirst();
+    return CatalogueCommands(stdout, stderr).Run(arguments);
+}
