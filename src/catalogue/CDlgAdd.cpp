@@ -1,7 +1,5 @@
 #include "catalogue/CDlgAdd.h"
 
-#ifdef ORVANTIX_HAS_ADD_DIALOG
-
 #include "platform/DialogUnits.h"
 #include "platform/MessageBox.h"
 #include "settings/CLanguage.h"
@@ -97,4 +95,3 @@ void CDlgAdd::accept()
     }
 }
 
-#endif

@@ -1,10 +1,5 @@
 #pragma once
 
-// The dialog reads its texts from the language pack; it is built together
-// with the pack reader and the labelling guard.
-#if __has_include("settings/CLanguage.h") && __has_include("settings/Labelling.h")
-#define ORVANTIX_HAS_ADD_DIALOG 1
-
 #include <QDialog>
 #include <QString>
 
@@ -48,4 +43,3 @@ private:
     QPushButton* cancelButton = nullptr;
 };
 
-#endif

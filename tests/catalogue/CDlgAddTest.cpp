@@ -1,7 +1,5 @@
 #include "catalogue/CDlgAdd.h"
 
-#ifdef ORVANTIX_HAS_ADD_DIALOG
-
 #include "platform/DialogUnits.h"
 #include "platform/MessageBox.h"
 #include "settings/CLanguage.h"
@@ -152,4 +150,3 @@ TEST_F(AddDialog, ShortPackReportsTheMissingLine)
 
 } // namespace
 
-#endif
