@@ -230,29 +230,26 @@ void CPanelPlay::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint pos = event->position().toPoint();
-    if (playPressed) {
-        const bool counts = channelLoaded && playRect.contains(pos);
-        if (counts)
-            playing = !playing;
-        playPressed = false;
-        RedrawPart(PartPlay);
-        if (counts)
-            Notify(msg::UM_PLAYSTOP, playing ? 0 : 1, 0);
-    }
-    if (mutePressed) {
-        const bool counts = muteRect.contains(pos);
-        if (counts)
-            muted = !muted;
-        mutePressed = false;
-        RedrawPart(PartMute);
-        if (counts)
-            Notify(msg::UM_SETMUTE, muted ? 1 : 0, 0);
-    }
+    if (playPressed && ReleaseToggle(playPressed, playing, channelLoaded, playRect, PartPlay, pos))
+        Notify(msg::UM_PLAYSTOP, playing ? 0 : 1, 0);
+    if (mutePressed && ReleaseToggle(mutePressed, muted, true, muteRect, PartMute, pos))
+        Notify(msg::UM_SETMUTE, muted ? 1 : 0, 0);
     if (dragging) {
         dragging = false;
         thumbHover = false;
         RedrawPart(PartVolume);
     }
+}
+
+bool CPanelPlay::ReleaseToggle(bool& pressed, bool& value, bool enabled, const QRect& button,
+                               Part part, QPoint pos)
+{
+    const bool counts = enabled && button.contains(pos);
+    if (counts)
+        value = !value;
+    pressed = false;
+    RedrawPart(part);
+    return counts;
 }
 
 void CPanelPlay::DragTo(int x)

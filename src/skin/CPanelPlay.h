@@ -73,6 +73,10 @@ private:
     void RebuildBuffers();
     void DrawBackground(QPainter& surface, int width) const;
     void DrawParts(QPainter& surface, Part part);
+    // Ends the press of a toggle button: it toggles `value` and returns true
+    // only when released over itself while `enabled`.
+    bool ReleaseToggle(bool& pressed, bool& value, bool enabled, const QRect& button, Part part,
+                       QPoint pos);
     void DragTo(int x);
     void MoveThumb();
     void ShowVolume(int volume, bool clamp);

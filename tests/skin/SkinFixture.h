@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/MessageTarget.h"
+
+#include <QColor>
+#include <QPoint>
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <vector>
+
+// A QTemporaryDir template "<test work dir>/<stem>-XXXXXX"; the work
+// folder is created when missing.
+QString ScratchTemplate(const QString& stem);
+
+// A skin folder of solid, opaque pictures with the standard sizes, each in a
+// colour of its own, so a pixel tells which picture was drawn where.
+class SolidSkin {
+public:
+    // `thumbWidth` is the width of Sound1..3.png.
+    explicit SolidSkin(int thumbWidth = 12);
+    // The program folder holding "Skin/", ending with "/".
+    QString Folder() const { return dir.path() + "/"; }
+    // Colour of a picture by its path below Skin/, e.g. "XP/MuteOn2.png".
+    static QRgb Colour(const QString& name);
+
+private:
+    QTemporaryDir dir;
+};
+
+// A parent window that records the private messages and commands it gets.
+class RecordingParent : public QWidget, public MessageTarget {
+public:
+    struct Message {
+        unsigned message;
+        uintptr_t wParam;
+        intptr_t lParam;
+        bool operator==(const Message&) const = default;
+    };
+    intptr_t SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override;
+    void OnCommand(int id) override { commands.push_back(id); }
+
+    std::vector<Message> messages;
+    std::vector<int> commands;
+};
+
+// Synthetic pointer input delivered straight to a widget, as the window
+// system would deliver it to the widget under the pointer or holding the grab.
+namespace pointer {
+void Move(QWidget& widget, QPoint pos, bool leftHeld = false);
+void Press(QWidget& widget, QPoint pos);
+void Release(QWidget& widget, QPoint pos);
+void Leave(QWidget& widget);
+} // namespace pointer
