@@ -8,6 +8,9 @@
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "platform/ScreenSaver.h"
+#include "settings/CAboutDlg.h"
+#include "settings/CDonateDlg.h"
+#include "settings/CLanguageDlg.h"
 #include "settings/Labelling.h"
 #include "settings/ProductInfo.h"
 
@@ -44,6 +47,8 @@ bool CLumivaneDlg::Initialise()
     // 4. Settings (a missing file leaves the defaults).
     settings.SetFolder(dataFolder);
     settings.Load();
+    // 5. Favourites.
+    favorites.LoadFavorites(dataFolder);
     // 6. Keyboard.
     CreateAccelerators();
     initialised = 0;
@@ -239,6 +244,15 @@ QAction* CLumivaneDlg::RunPopup(QMenu& menu, const QPoint& at)
     return menu.exec(at);
 }
 
+void CLumivaneDlg::SetDialogRunner(DialogRunner runner) { dialogRunner = std::move(runner); }
+
+int CLumivaneDlg::RunDialog(QDialog& dialog)
+{
+    if (dialogRunner)
+        return dialogRunner(dialog);
+    return dialog.exec();
+}
+
 void CLumivaneDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = menus.Context();
@@ -268,6 +282,7 @@ void CLumivaneDlg::Destroy()
         settings.windowRect = RestoredFrameRect();
         settings.language = languagePack.name.isEmpty() ? settings.language : languagePack.name;
         settings.Save();
+        favorites.SaveFavorites(dataFolder);
     }
     timers.Kill(TIMER_BUFFERING);
     timers.Kill(TIMER_KEEPAWAKE);
@@ -473,6 +488,25 @@ void CLumivaneDlg::OnCommand(int id)
         ApplyTopmost(!settings.alwaysOnTop);
         settings.alwaysOnTop = !settings.alwaysOnTop;
         break;
+    case cmd::ID_LANGUAGE: {
+        CLanguageDlg dialog(&languagePack, this);
+        dialog.selectedLanguage = settings.language;
+        if (RunDialog(dialog) == QDialog::Accepted) {
+            settings.language = dialog.selectedLanguage;
+            ReloadLanguage();
+        }
+        break;
+    }
+    case cmd::ID_ABOUT: {
+        CAboutDlg dialog(&languagePack, this);
+        RunDialog(dialog);
+        break;
+    }
+    case cmd::ID_DONATE: {
+        CDonateDlg dialog(&languagePack, this);
+        RunDialog(dialog);
+        break;
+    }
     default:
         // The help command (F1) and anything unknown do nothing.
         break;

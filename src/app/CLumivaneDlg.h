@@ -2,6 +2,7 @@
 
 #include "app/CWMPWindow.h"
 #include "app/MenuSet.h"
+#include "catalogue/CFavorites.h"
 #include "platform/MessageTarget.h"
 #include "platform/TimerSet.h"
 #include "settings/CLanguage.h"
@@ -46,6 +47,10 @@ public:
     // replace it so nothing blocks.
     using PopupRunner = std::function<QAction*(QMenu&, const QPoint&)>;
     void SetPopupRunner(PopupRunner runner);
+    // Runs a modal dialog of the main window; tests replace it to drive the
+    // dialog without blocking. Returns the dialog's result.
+    using DialogRunner = std::function<int(QDialog&)>;
+    void SetDialogRunner(DialogRunner runner);
 
     CWMPWindow& Player() { return playerHost; }
     CStatusLine* StatusLine() { return &statusLine; }
@@ -54,6 +59,7 @@ public:
     MenuSet& Menus() { return menus; }
     CSettings& Settings() { return settings; }
     CLanguage& LanguagePack() { return languagePack; }
+    CFavorites& Favorites() { return favorites; }
     const TimerSet& Timers() const { return timers; }
     bool IsInitialised() const { return initialised != 0; }
 
@@ -82,6 +88,7 @@ private:
     void ApplyFrameRect(const SettingsRect& r);
     SettingsRect RestoredFrameRect() const;
     QAction* RunPopup(QMenu& menu, const QPoint& at);
+    int RunDialog(QDialog& dialog);
 
     bool dwmLibrary = false;
     CStatusLine statusLine;
@@ -92,12 +99,14 @@ private:
     CPanelPlay playPanel;
     CPanelMenu menuPanel;
     MenuSet menus;
+    CFavorites favorites;
     int initialised = 1;
     CSettings settings;
     QIcon appIcon;
 
     TimerSet timers;
     PopupRunner popupRunner;
+    DialogRunner dialogRunner;
     bool streamFailed = false;
     bool destroyed = false;
 };
