@@ -82,9 +82,10 @@ TEST_F(RealCatalogueTest, ListsGroupsInNocaseOrderWithTheirAddresses)
             const ChannelEntry& entry = source.channels[size_t(id - 1)];
             ASSERT_EQ(name, entry.name) << group.key << " id " << id;
             ASSERT_EQ(group.genre ? entry.genre : entry.country, key);
-            if (i > 0)
+            if (i > 0) {
                 ASSERT_LE(NocaseCompare(rows[i - 1].second, name), 0)
                     << group.key << ": \"" << rows[i - 1].second.toStdString() << "\" before \"" << name.toStdString() << "\"";
+            }
             ASSERT_EQ(base.GetUrl(id), entry.url) << "id " << id;
         }
     }

@@ -198,7 +198,8 @@ TEST_F(CatalogueToolTest, ReadCommandsReportWhatIsMissing)
         const Result r = Run(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').left(60).toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-        if (c.args.value(0) != "decode-data")
+        if (c.args.value(0) != "decode-data") {
             EXPECT_FALSE(r.err.isEmpty());
+        }
     }
 }
