@@ -155,6 +155,8 @@ void CLumivaneDlg::ApplyFrameRect(const SettingsRect& r)
     // client area. Until the window manager has framed the window the frame
     // is unknown; event() corrects the size once it is.
     const QSize extra = frameGeometry().size() - geometry().size();
+    pendingFrameRect = r;
+    appliedFrameExtra = extra;
     move(r.left, r.top);
     resize(r.right - r.left - extra.width(), r.bottom - r.top - extra.height());
 }
@@ -205,12 +207,19 @@ void CLumivaneDlg::resizeEvent(QResizeEvent* event)
 
 bool CLumivaneDlg::event(QEvent* e)
 {
-    if (e->type() == QEvent::Show || e->type() == QEvent::Move) {
-        // Keep the outer minimum of 250 x 200 once the frame is known.
+    const bool result = QDialog::event(e);
+    if (e->type() == QEvent::Show || e->type() == QEvent::Move || e->type() == QEvent::Resize) {
         const QSize extra = frameGeometry().size() - geometry().size();
+        // Keep the outer minimum of 250 x 200 once the frame is known.
         setMinimumSize(std::max(0, 250 - extra.width()), std::max(0, 200 - extra.height()));
+        // Fit the client area so the outer frame has the saved size.
+        if (pendingFrameRect && extra != appliedFrameExtra && isVisible()) {
+            const SettingsRect r = *pendingFrameRect;
+            pendingFrameRect.reset();
+            resize(r.right - r.left - extra.width(), r.bottom - r.top - extra.height());
+        }
     }
-    return QDialog::event(e);
+    return result;
 }
 
 void CLumivaneDlg::keyPressEvent(QKeyEvent* event)

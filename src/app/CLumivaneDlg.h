@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <functional>
+#include <optional>
 
 // The main window: menu strip, video area, status line and playback strip,
 // owner of the settings, the language pack, the favourites and the channel
@@ -108,5 +109,9 @@ private:
     PopupRunner popupRunner;
     DialogRunner dialogRunner;
     bool streamFailed = false;
+    // The saved outer rectangle, until the window frame is known and the
+    // client size could be fitted to it.
+    std::optional<SettingsRect> pendingFrameRect;
+    QSize appliedFrameExtra;
     bool destroyed = false;
 };

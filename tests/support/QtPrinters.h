@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <ostream>
 
@@ -12,3 +14,5 @@ inline void PrintTo(const QRect& r, std::ostream* os)
 }
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QColor& c, std::ostream* os) { *os << c.name(QColor::HexArgb).toStdString(); }
+inline void PrintTo(const QSize& s, std::ostream* os) { *os << "QSize(" << s.width() << " x " << s.height() << ")"; }
+inline void PrintTo(const QPoint& p, std::ostream* os) { *os << "QPoint(" << p.x() << ", " << p.y() << ")"; }

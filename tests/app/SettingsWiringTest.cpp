@@ -1,0 +1,125 @@
+#include "app/CommandIds.h"
+#include "app/VideoWidget.h"
+#include "support/MainWindowFixture.h"
+#include "support/QtPrinters.h"
+
+#include <QProcess>
+#include <QTest>
+#include <QWheelEvent>
+#include <csignal>
+
+namespace {
+
+const char* const PreparedSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Settings>
+    <Version ID="2.5"/>
+    <Language ID="Deutsch"/>
+    <WindowPosition Left="100" Top="120" Width="600" Height="400"/>
+    <ChannelPosition Left="20" Top="30" Width="220" Height="480"/>
+    <SoundVolume ID="40"/>
+    <SoundMute ID="1"/>
+    <OriginalSize ID="1"/>
+    <AlwaysOnTop ID="1"/>
+    <HideMenu ID="1"/>
+    <HideControl ID="0"/>
+</Settings>
+)";
+
+using SettingsWiringTest = MainWindowFixture;
+
+TEST_F(SettingsWiringTest, APreparedFolderIsAppliedAndTheRunsChangesAreSaved)
+{
+    WriteSettings(PreparedSettings);
+    Start();
+    CLumivaneDlg& w = *window;
+    EXPECT_EQ(w.LanguagePack().name, "Deutsch");
+    EXPECT_EQ(w.pos(), QPoint(100, 120));
+    EXPECT_EQ(w.frameGeometry().size(), QSize(600, 400));
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(w.MenuPanel()->isVisible());
+    EXPECT_TRUE(w.PlayPanel()->isVisible());
+    EXPECT_EQ(w.PlayPanel()->volume, 40);
+    EXPECT_TRUE(w.PlayPanel()->muted);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Player().EngineVolume(), 0.0, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Player().EngineUnscaled(), 2000);
+    EXPECT_TRUE(boxes.empty());
+
+    // What the run changes reaches the file when the window closes.
+    w.OnCommand(cmd::ID_HIDE_MENU);
+    w.OnCommand(cmd::ID_STRETCH);
+    QWheelEvent up(QPointF(10, 10), w.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&w, &up);
+    w.move(140, 150);
+    window->Destroy();
+    const QString saved = ReadSettings();
+    EXPECT_TRUE(saved.contains(R"(<Language ID="Deutsch"/>)")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(R"(<WindowPosition Left="140" Top="150" Width="600" Height="400"/>)"))
+        << saved.toStdString();
+    EXPECT_TRUE(saved.contains(R"(<SoundVolume ID="45"/>)"));
+    EXPECT_TRUE(saved.contains(R"(<HideMenu ID="0"/>)"));
+    EXPECT_TRUE(saved.contains(R"(<OriginalSize ID="0"/>)"));
+    EXPECT_TRUE(saved.contains(R"(<SoundMute ID="1"/>)"));
+}
+
+TEST_F(SettingsWiringTest, AFirstStartWritesTheDefaults)
+{
+    Start();
+    EXPECT_EQ(window->pos(), QPoint(298, 161));
+    EXPECT_EQ(window->LanguagePack().name, "English");
+    window->Destroy();
+    const QString saved = ReadSettings();
+    EXPECT_TRUE(saved.contains(R"(<WindowPosition Left="298" Top="161" Width="550" Height="471"/>)"))
+        << saved.toStdString();
+    EXPECT_TRUE(saved.contains(R"(<SoundVolume ID="100"/>)"));
+}
+
+TEST_F(SettingsWiringTest, AnUnknownPackFallsBackToEnglishAndTheFileSaysSo)
+{
+    WriteSettings(R"(<?xml version="1.0"?><Settings><Version ID="2.5"/><Language ID="Klingon"/></Settings>)");
+    Start();
+    EXPECT_EQ(window->LanguagePack().name, "English");
+    EXPECT_EQ(window->Menus().Find(window->Menus().Main(0), cmd::ID_SHOW_CHANNELS)->text(), "Channel &list");
+    window->Destroy();
+    EXPECT_TRUE(ReadSettings().contains(R"(<Language ID="English"/>)"));
+}
+
+TEST_F(SettingsWiringTest, APackThatFailsWhileRunningKeepsThePreviousTexts)
+{
+    Start();
+    window->Settings().language = "Missing";
+    window->ReloadLanguage();
+    EXPECT_EQ(window->LanguagePack().name, "English");
+    ASSERT_NE(window->Menus().Main(1), nullptr);
+    EXPECT_EQ(window->Menus().Main(1)->actions().size(), 6);
+    EXPECT_TRUE(boxes.empty());
+    window->Destroy();
+    EXPECT_TRUE(ReadSettings().contains(R"(<Language ID="English"/>)"));
+}
+
+// The program stopped by a signal saves like a normal close.
+TEST_F(SettingsWiringTest, TerminationSavesTheSettings)
+{
+    WriteSettings(R"(<?xml version="1.0"?><Settings><Language name="Italiano"/><VolumeSound id="33"/></Settings>)");
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", config.path());
+    env.insert("ORVANTIX_AUDIO_OUTPUT", "null");
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(config.path());
+    program.start(QString(ORVANTIX_PROGRAM_DIR) + "/orvantix", {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    QTest::qWait(1500);
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 0);
+    // The older layout read at start is written back in the current one.
+    const QString saved = ReadSettings();
+    EXPECT_TRUE(saved.contains(R"(<Version ID="2.5"/>)")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(R"(<Language ID="Italiano"/>)"));
+    EXPECT_TRUE(saved.contains(R"(<SoundVolume ID="33"/>)"));
+    EXPECT_FALSE(saved.contains("VolumeSound"));
+}
+
+} // namespace

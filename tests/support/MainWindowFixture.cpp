@@ -1,0 +1,62 @@
+#include "support/MainWindowFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+void MainWindowFixture::SetUp()
+{
+    ASSERT_TRUE(config.isValid());
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    messagebox::SetHook([this](const messagebox::Shown& shown) { boxes.push_back(shown); });
+}
+
+void MainWindowFixture::TearDown()
+{
+    if (window)
+        window->Destroy();
+    window.reset();
+    messagebox::SetHook(nullptr);
+}
+
+void MainWindowFixture::WriteSettings(const QString& xml)
+{
+    QDir().mkpath(DataFolder());
+    QFile file(DataFolder() + "Settings.xml");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml.toUtf8());
+}
+
+QString MainWindowFixture::ReadSettings() const
+{
+    QFile file(config.path() + "/Orvantix/Settings.xml");
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+void MainWindowFixture::Start()
+{
+    window = std::make_unique<CLumivaneDlg>();
+    ASSERT_TRUE(window->Initialise());
+    window->show();
+}
+
+StatusRecorder::StatusRecorder(CStatusLine* l)
+    : line(l)
+{
+    texts << line->Text();
+    QObject::connect(&poll, &QTimer::timeout, [this] {
+        if (texts.last() != line->Text())
+            texts << line->Text();
+    });
+    poll.start(2);
+}
+
+bool StatusRecorder::SawPrefix(const QString& prefix) const
+{
+    for (const QString& t : texts) {
+        if (t.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
