@@ -63,6 +63,7 @@ public:
     CFavorites& Favorites() { return favorites; }
     const TimerSet& Timers() const { return timers; }
     bool IsInitialised() const { return initialised != 0; }
+    void TickForTesting(int timerId) { OnTimer(timerId); }
 
     QString currentUrl;
     QString currentName;

@@ -28,6 +28,17 @@ void VideoWidget::ShowFrame(const QImage& f, bool first)
         handlers.frameShown(first);
 }
 
+bool VideoWidget::event(QEvent* e)
+{
+    // In full screen the video is a window of its own: the main window's
+    // shortcuts do not apply and every key goes to the player.
+    if (fullScreen && e->type() == QEvent::ShortcutOverride) {
+        e->accept();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
 void VideoWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);

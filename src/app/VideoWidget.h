@@ -29,6 +29,7 @@ public:
     bool IsFullScreen() const { return fullScreen; }
 
 protected:
+    bool event(QEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void keyPressEvent(QKeyEvent*) override;

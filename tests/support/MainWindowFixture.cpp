@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 void MainWindowFixture::SetUp()
 {
@@ -39,6 +40,9 @@ void MainWindowFixture::Start()
     window = std::make_unique<CLumivaneDlg>();
     ASSERT_TRUE(window->Initialise());
     window->show();
+    window->activateWindow();
+    // Shortcuts only reach an active window.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 2000));
 }
 
 StatusRecorder::StatusRecorder(CStatusLine* l)

@@ -1,0 +1,178 @@
+#include "app/CommandIds.h"
+#include "app/VideoWidget.h"
+#include "platform/Messages.h"
+#include "platform/ScreenSaver.h"
+#include "support/LocalHttpServer.h"
+#include "support/MainWindowFixture.h"
+#include "support/QtPrinters.h"
+#include "support/TestMedia.h"
+
+#include <QRegularExpression>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace {
+
+class PlaybackStatusTest : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        media = testmedia::Folder();
+        if (media.isEmpty())
+            GTEST_SKIP() << "ffmpeg could not make the test video";
+        server = std::make_unique<LocalHttpServer>(media);
+        ASSERT_TRUE(server->Start());
+        Start();
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        if (server)
+            server->Stop();
+        screensaver::SetHook(nullptr);
+    }
+
+    void PlayChannel(const QString& address, const QString& name)
+    {
+        window->currentUrl = address;
+        window->currentName = name;
+        window->SendMessage(msg::UM_PLAYCHANNEL, 0, 0);
+    }
+    void Wheel(int delta)
+    {
+        QWheelEvent event(QPointF(10, 10), window->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window.get(), &event);
+    }
+    bool KeepAwake() const { return window->Timers().IsActive(CLumivaneDlg::TIMER_KEEPAWAKE); }
+
+    QString media;
+    std::unique_ptr<LocalHttpServer> server;
+};
+
+TEST_F(PlaybackStatusTest, AGoodStreamShowsOpeningBufferingThenTheChannelName)
+{
+    // The server sends the first seconds at once, then slows down below the
+    // stream's rate, so the player runs dry and waits for data.
+    server->SetThrottle(9000);
+    server->SetUnthrottledPrefix(40000);
+    StatusRecorder status(window->StatusLine());
+    PlayChannel(server->Url("pattern.ts"), "Test Channel");
+    EXPECT_TRUE(window->PlayPanel()->channelLoaded);
+    EXPECT_TRUE(window->PlayPanel()->playing);
+    EXPECT_TRUE(KeepAwake());
+    QTRY_COMPARE_WITH_TIMEOUT(window->StatusLine()->Text(), QString("Test Channel"), 30000);
+    EXPECT_EQ(status.Texts().value(1), "Connecting...");
+    QTRY_VERIFY_WITH_TIMEOUT(status.SawPrefix("Buffering "), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->StatusLine()->Text(), QString("Test Channel"), 30000);
+    EXPECT_EQ(status.Texts().value(2), "Test Channel") << status.Texts().join(" | ").toStdString();
+    for (const QString& t : status.Texts()) {
+        if (t.startsWith("Buffering "))
+            EXPECT_TRUE(QRegularExpression("^Buffering \\d{1,3}%$").match(t).hasMatch()) << t.toStdString();
+    }
+    // Once playing, the next tick stops the buffering timer.
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Timers().IsActive(CLumivaneDlg::TIMER_BUFFERING), 1000);
+    EXPECT_EQ(window->StatusLine()->Text(), "Test Channel");
+
+    // The strip's stop sends UM_PLAYSTOP 1: stopped, and the keep-awake timer ends.
+    window->SendMessage(msg::UM_PLAYSTOP, 1, 0);
+    EXPECT_EQ(window->StatusLine()->Text(), "Stopped");
+    EXPECT_FALSE(KeepAwake());
+    window->SendMessage(msg::UM_PLAYSTOP, 2, 0);
+    EXPECT_EQ(window->Player().get_playState(), playstate::Stopped);
+    EXPECT_FALSE(KeepAwake());
+    window->SendMessage(msg::UM_PLAYSTOP, 0, 0);
+    EXPECT_TRUE(KeepAwake());
+    QTRY_COMPARE_WITH_TIMEOUT(window->StatusLine()->Text(), QString("Test Channel"), 30000);
+}
+
+TEST_F(PlaybackStatusTest, AFailingStreamSaysItIsUnavailable)
+{
+    PlayChannel(server->Url("missing.ts"), "Gone");
+    QTRY_COMPARE_WITH_TIMEOUT(window->StatusLine()->Text(), QString("Stream unavailable"), 20000);
+    // A pack with only six status lines shows its ready text instead.
+    window->LanguagePack().sections[CLanguage::Status].removeLast();
+    PlayChannel(server->Url("missing.ts"), "Gone");
+    QTRY_COMPARE_WITH_TIMEOUT(window->StatusLine()->Text(), QString("Ready"), 20000);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PlaybackStatusTest, SpaceDoesNothingBeforeAChannelThenAlternatesStopAndPlay)
+{
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    EXPECT_FALSE(window->PlayPanel()->playing);
+    EXPECT_EQ(window->Player().get_playState(), 0);
+
+    PlayChannel(server->Url("pattern.ts"), "Test Channel");
+    QTRY_COMPARE_WITH_TIMEOUT(window->Player().get_playState(), playstate::Playing, 20000);
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    EXPECT_FALSE(window->PlayPanel()->playing);
+    EXPECT_EQ(window->Player().get_playState(), playstate::Stopped);
+    // The keyboard command leaves the keep-awake timer running.
+    EXPECT_TRUE(KeepAwake());
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    EXPECT_TRUE(window->PlayPanel()->playing);
+    QTRY_COMPARE_WITH_TIMEOUT(window->Player().get_playState(), playstate::Playing, 20000);
+
+    // Space reported by the full-screen video stops the stream only.
+    window->Player().put_fullScreen(true);
+    QTest::keyClick(window->Player().HostWindow(), Qt::Key_Space);
+    EXPECT_EQ(window->Player().get_playState(), playstate::Stopped);
+    EXPECT_TRUE(window->PlayPanel()->playing);
+    EXPECT_TRUE(KeepAwake());
+    window->Player().put_fullScreen(false);
+}
+
+TEST_F(PlaybackStatusTest, WheelSliderAndMute)
+{
+    window->SendMessage(msg::UM_SETVOLUME, 0, 98);
+    Wheel(120);
+    EXPECT_EQ(window->Settings().soundVolume, 100);
+    Wheel(120);
+    EXPECT_EQ(window->Settings().soundVolume, 100);
+    EXPECT_EQ(window->PlayPanel()->volume, 100);
+    window->SendMessage(msg::UM_SETVOLUME, 0, 3);
+    Wheel(-120);
+    EXPECT_EQ(window->Settings().soundVolume, 0);
+    Wheel(-120);
+    EXPECT_EQ(window->Settings().soundVolume, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(window->Player().EngineVolume(), 0.0, 2000);
+
+    // Mute on, then the slider: heard at the slider's volume, still muted;
+    // mute off keeps that volume.
+    window->SendMessage(msg::UM_SETMUTE, 1, 0);
+    EXPECT_EQ(window->Settings().soundMute, 1);
+    window->SendMessage(msg::UM_SETVOLUME, 0, 60);
+    QTRY_COMPARE_WITH_TIMEOUT(window->Player().EngineVolume(), 60.0, 2000);
+    EXPECT_EQ(window->Settings().soundMute, 1);
+    window->SendMessage(msg::UM_SETMUTE, 0, 0);
+    EXPECT_EQ(window->Settings().soundMute, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(window->Player().EngineVolume(), 60.0, 2000);
+
+    // The mute command and the player's M key share one toggle.
+    window->OnCommand(cmd::ID_MUTE);
+    EXPECT_TRUE(window->PlayPanel()->muted);
+    QTRY_COMPARE_WITH_TIMEOUT(window->Player().EngineVolume(), 0.0, 2000);
+    window->SendMessage(msg::UM_PLAYEREVENT, msg::PLAYER_KEYDOWN, 77);
+    EXPECT_FALSE(window->PlayPanel()->muted);
+    EXPECT_EQ(window->Settings().soundMute, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(window->Player().EngineVolume(), 60.0, 2000);
+    EXPECT_FALSE(window->Player().EngineMuted());
+}
+
+TEST_F(PlaybackStatusTest, KeepAwakeRestartsTheIdleCountdownUnlessMinimised)
+{
+    int resets = 0;
+    screensaver::SetHook([&] { ++resets; });
+    PlayChannel(server->Url("pattern.ts"), "Test Channel");
+    EXPECT_EQ(window->Timers().Interval(CLumivaneDlg::TIMER_KEEPAWAKE), 30000);
+    // Drive the timer's tick directly rather than waiting 30 seconds.
+    window->TickForTesting(CLumivaneDlg::TIMER_KEEPAWAKE);
+    EXPECT_EQ(resets, 1);
+    window->showMinimized();
+    window->TickForTesting(CLumivaneDlg::TIMER_KEEPAWAKE);
+    EXPECT_EQ(resets, 1);
+}
+
+} // namespace
