@@ -1,5 +1,7 @@
 #include "catalogue/CFavorites.h"
 
+#include "settings/XmlFile.h"
+
 #include "platform/AtomicFile.h"
 
 #include <QDateTime>
@@ -40,17 +42,6 @@ QString FilePath(const QString& dataFolder)
     return QDir(dataFolder).filePath(QString::fromLatin1(CFavorites::FileName));
 }
 
-bool Parse(const QString& path, tinyxml2::XMLDocument& doc)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    return doc.Parse(bytes.constData(), size_t(bytes.size())) == tinyxml2::XML_SUCCESS;
-}
-
 // Moves an existing file that cannot be read back out of the way, never
 // over an earlier one. True when nothing stands in the way of a new file.
 bool KeepUnreadableAside(const QString& path)
@@ -59,7 +50,7 @@ bool KeepUnreadableAside(const QString& path)
     if (!info.exists() || info.size() == 0)
         return true;
     tinyxml2::XMLDocument doc;
-    if (Parse(path, doc))
+    if (xmlfile::Parse(path, doc))
         return true;
     const QString stem = path + ".unreadable-" + QDateTime::currentDateTime().toString("yyyy-MM-dd-HHmmss");
     QString aside = stem;
@@ -84,9 +75,7 @@ QByteArray Serialise(const CFavorites& favorites)
             channel->SetAttribute("URL", favorites.favoriteUrls[i].toUtf8().constData());
         root->InsertEndChild(channel);
     }
-    tinyxml2::XMLPrinter printer;
-    doc.Print(&printer);
-    return QByteArray(printer.CStr(), printer.CStrSize() - 1);
+    return xmlfile::Print(doc);
 }
 
 } // namespace
@@ -132,7 +121,7 @@ void CFavorites::Clear()
 bool CFavorites::LoadFavorites(const QString& dataFolder)
 {
     tinyxml2::XMLDocument doc;
-    if (!Parse(FilePath(dataFolder), doc))
+    if (!xmlfile::Parse(FilePath(dataFolder), doc))
         return false;
 
     CFavorites loaded;

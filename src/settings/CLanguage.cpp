@@ -1,5 +1,7 @@
 #include "settings/CLanguage.h"
 
+#include "settings/XmlFile.h"
+
 #include <QFile>
 #include <tinyxml2.h>
 
@@ -30,14 +32,8 @@ const char* CLanguage::SectionElement(Section section) { return sectionElements[
 
 bool CLanguage::Load(const QString& packName)
 {
-    QFile file(programFolder + QStringLiteral("Languages/") + packName + QStringLiteral("/Main.xml"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
     tinyxml2::XMLDocument doc;
-    if (doc.Parse(bytes.constData(), size_t(bytes.size())) != tinyxml2::XML_SUCCESS)
+    if (!xmlfile::Parse(programFolder + QStringLiteral("Languages/") + packName + QStringLiteral("/Main.xml"), doc))
         return false;
     const tinyxml2::XMLElement* root = doc.FirstChildElement("Language");
     if (!root)

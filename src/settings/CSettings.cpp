@@ -1,5 +1,7 @@
 #include "settings/CSettings.h"
 
+#include "settings/XmlFile.h"
+
 #include "platform/AtomicFile.h"
 
 #include <QFile>
@@ -75,17 +77,6 @@ void ReadFlag(const tinyxml2::XMLElement* root, const char* name, const char* at
     field = text ? ReadInteger(text) : 0;
 }
 
-bool ParseFile(const QString& path, tinyxml2::XMLDocument& doc)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    return doc.Parse(bytes.constData(), size_t(bytes.size())) == tinyxml2::XML_SUCCESS;
-}
-
 void AddValue(tinyxml2::XMLElement* root, const char* name, int value)
 {
     root->InsertNewChildElement(name)->SetAttribute("ID", value);
@@ -112,7 +103,7 @@ QString CSettings::FilePath() const { return dataFolder + QStringLiteral("Settin
 bool CSettings::Load()
 {
     tinyxml2::XMLDocument doc;
-    if (!ParseFile(FilePath(), doc))
+    if (!xmlfile::Parse(FilePath(), doc))
         return false;
     const tinyxml2::XMLElement* root = doc.FirstChildElement("Settings");
     if (!root)
@@ -126,7 +117,7 @@ bool CSettings::Load()
 bool CSettings::LoadLegacy()
 {
     tinyxml2::XMLDocument doc;
-    if (!ParseFile(FilePath(), doc))
+    if (!xmlfile::Parse(FilePath(), doc))
         return false;
     if (const tinyxml2::XMLElement* root = doc.FirstChildElement("Settings"))
         ReadLayout(root, false);
@@ -167,9 +158,5 @@ bool CSettings::Save()
     AddValue(root, "HideMenu", hideMenu);
     AddValue(root, "HideControl", hideControl);
 
-    tinyxml2::XMLPrinter printer;
-    doc.Print(&printer);
-    // CStrSize counts the terminating zero, which does not belong in the file.
-    const QByteArray bytes(printer.CStr(), printer.CStrSize() - 1);
-    return atomicfile::Write(FilePath(), bytes);
+    return atomicfile::Write(FilePath(), xmlfile::Print(doc));
 }
