@@ -46,6 +46,7 @@ add_custom_command(OUTPUT ${channel_bundle}
   VERBATIM)
 add_custom_target(orvantix_channel_icons DEPENDS ${channel_bundle})
 add_dependencies(runtime_files orvantix_channel_icons)
+install(FILES ${channel_bundle} DESTINATION ${CMAKE_INSTALL_DATADIR}/orvantix)
 
 # Program icons: application (32), catalogue and favourites tabs (16), the
 # browser's toolbar buttons play, new, delete, up, down, add (24).

@@ -11,4 +11,4 @@ add_custom_command(
   COMMENT "Copying language packs")
 add_custom_target(language_packs DEPENDS ${language_stamp})
 add_dependencies(runtime_files language_packs)
-install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/Languages DESTINATION share/orvantix)
+install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/Languages DESTINATION ${CMAKE_INSTALL_DATADIR}/orvantix)
