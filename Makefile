@@ -16,11 +16,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ "$$QT_QPA_PLATFORM" != "offscreen" ]; then \
-		echo "orvantix: no display available (set DISPLAY or WAYLAND_DISPLAY to start the player)"; \
-		exit 1; \
-	fi
-	$(BUILD)/bin/orvantix
+	@$(BUILD)/bin/orvantix
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300

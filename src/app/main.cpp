@@ -1,7 +1,14 @@
 #include "app/CLumivaneApp.h"
+#include "platform/DisplayCheck.h"
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
+    if (const QString why = displaycheck::WhyNoDisplay(); !why.isEmpty()) {
+        std::fprintf(stderr, "orvantix: %s\n", why.toLocal8Bit().constData());
+        return 1;
+    }
     CLumivaneApp app(argc, argv);
     return app.Run();
 }

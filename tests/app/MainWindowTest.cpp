@@ -136,4 +136,20 @@ TEST_F(ProgramTest, TwoInstancesRunSideBySide)
     EXPECT_EQ(program.state(), QProcess::Running);
 }
 
+TEST(ProgramStart, WithoutADisplayItSaysSoInOneLine)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    program.setProcessEnvironment(env);
+    program.start(QString(ORVANTIX_PROGRAM_DIR) + "/orvantix", {});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError()).trimmed();
+    EXPECT_TRUE(err.startsWith("orvantix: no display available")) << err.toStdString();
+    EXPECT_EQ(err.count('\n'), 0);
+}
+
 } // namespace
