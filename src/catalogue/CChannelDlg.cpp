@@ -513,6 +513,8 @@ void CChannelDlg::PlaceAt(const SettingsRect& rect)
 {
     frameplacement::Apply(this, QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)));
     RecordRect();
+    if (!isVisible())
+        pendingPlace = rect;
 }
 
 void CChannelDlg::ShowAndFocus()
@@ -571,6 +573,16 @@ void CChannelDlg::moveEvent(QMoveEvent* event)
     QDialog::moveEvent(event);
     if (isVisible())
         RecordRect();
+}
+
+void CChannelDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (pendingPlace) {
+        const SettingsRect rect = *pendingPlace;
+        pendingPlace.reset();
+        PlaceAt(rect);
+    }
 }
 
 void CChannelDlg::hideEvent(QHideEvent* event)

@@ -10,6 +10,7 @@
 #include <QList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CFavorites;
 class CLanguage;
@@ -110,6 +111,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -149,5 +151,7 @@ private:
     QToolBar* addBar = nullptr;
     BrowserLayout::BarWidths widths;
     DialogRunner dialogRunner;
+    // A place given before the window had a frame, applied again once shown.
+    std::optional<SettingsRect> pendingPlace;
     bool created = false;
 };
