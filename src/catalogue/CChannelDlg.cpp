@@ -519,12 +519,14 @@ void CChannelDlg::PlaceAt(const SettingsRect& rect)
 
 void CChannelDlg::ShowAndFocus()
 {
+    if (!created)
+        return;
     show();
     raise();
     activateWindow();
-    if (tabs && tabs->currentIndex() == 1)
+    if (tabs->currentIndex() == 1)
         list->setFocus();
-    else if (tree)
+    else
         tree->setFocus();
 }
 
