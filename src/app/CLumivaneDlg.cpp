@@ -102,6 +102,18 @@ bool CLumivaneDlg::Initialise()
     RecalcLayout(width(), height());
     if (settings.alwaysOnTop)
         ApplyTopmost(true);
+
+    // 18. Channel browser, an owned window beside this one.
+    channelDlg.pack = &languagePack;
+    channelDlg.folder = programFolder;
+    channelDlg.dataFolder = dataFolder;
+    channelDlg.urlOut = &currentUrl;
+    channelDlg.nameOut = &currentName;
+    channelDlg.favorites = &favorites;
+    channelDlg.mainWindow = this;
+    channelDlg.Create(this);
+    channelDlg.PlaceAt(settings.channelRect);
+    channelDlg.show();
     return true;
 }
 
@@ -147,6 +159,7 @@ void CLumivaneDlg::ReloadLanguage()
     menus.Destroy();
     BuildMenus();
     menuPanel.update();
+    channelDlg.RefreshTexts();
 }
 
 void CLumivaneDlg::ApplyFrameRect(const SettingsRect& r)
@@ -288,6 +301,9 @@ void CLumivaneDlg::Destroy()
         return;
     destroyed = true;
     if (initialised) {
+        // The browser's window goes before this one and records its place.
+        channelDlg.DestroyWindow();
+        settings.channelRect = channelDlg.lastRect;
         settings.windowRect = RestoredFrameRect();
         settings.language = languagePack.name.isEmpty() ? settings.language : languagePack.name;
         settings.Save();
@@ -450,6 +466,9 @@ void CLumivaneDlg::OnTimer(int id)
 void CLumivaneDlg::OnCommand(int id)
 {
     switch (id) {
+    case cmd::ID_SHOW_CHANNELS:
+        channelDlg.ShowAndFocus();
+        break;
     case cmd::ID_PLAY_STOP:
     case cmd::ACCEL_PLAY_STOP:
         if (!playPanel.channelLoaded)

@@ -2,6 +2,7 @@
 
 #include "app/CWMPWindow.h"
 #include "app/MenuSet.h"
+#include "catalogue/CChannelDlg.h"
 #include "catalogue/CFavorites.h"
 #include "platform/MessageTarget.h"
 #include "platform/TimerSet.h"
@@ -61,6 +62,7 @@ public:
     CSettings& Settings() { return settings; }
     CLanguage& LanguagePack() { return languagePack; }
     CFavorites& Favorites() { return favorites; }
+    CChannelDlg& ChannelBrowser() { return channelDlg; }
     const TimerSet& Timers() const { return timers; }
     bool IsInitialised() const { return initialised != 0; }
     void TickForTesting(int timerId) { OnTimer(timerId); }
@@ -105,6 +107,8 @@ private:
     int initialised = 1;
     CSettings settings;
     QIcon appIcon;
+    // Declared after everything it links to, so it goes first.
+    CChannelDlg channelDlg;
 
     TimerSet timers;
     PopupRunner popupRunner;

@@ -1,0 +1,36 @@
+#include "platform/FramePlacement.h"
+
+#include <QMargins>
+#include <QWidget>
+
+namespace frameplacement {
+namespace {
+
+QMargins FrameMargins(const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
+} // namespace
+
+void Apply(QWidget* window, const QRect& outer)
+{
+    const QMargins margins = FrameMargins(window);
+    window->move(outer.topLeft());
+    window->resize(outer.width() - margins.left() - margins.right(), outer.height() - margins.top() - margins.bottom());
+}
+
+QRect Restored(const QWidget* window)
+{
+    const QRect client = window->geometry();
+    QRect normal = (window->isMaximized() || window->isFullScreen() || window->isMinimized()) ? window->normalGeometry()
+                                                                                              : client;
+    if (normal.isEmpty())
+        normal = client;
+    return normal.marginsAdded(FrameMargins(window));
+}
+
+} // namespace frameplacement

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+// Window places kept as outer frame rectangles (title bar and border
+// included), the way they are stored in the settings.
+namespace frameplacement {
+
+// Moves and sizes `window` so that its outer frame covers `outer`. Before the
+// window manager has framed the window the frame is taken as empty.
+void Apply(QWidget* window, const QRect& outer);
+
+// The outer frame of the window's restored (normal) place, also while it is
+// maximised, minimised or full screen.
+QRect Restored(const QWidget* window);
+
+} // namespace frameplacement

@@ -1,0 +1,196 @@
+#include "app/CLumivaneDlg.h"
+#include "app/CommandIds.h"
+#include "app/VideoWidget.h"
+#include "catalogue/CatalogueWriter.h"
+#include "platform/MessageBox.h"
+#include "support/CurrentFolder.h"
+#include "support/LocalHttpServer.h"
+#include "support/QtPrinters.h"
+#include "support/ScratchFolder.h"
+#include "support/TestMedia.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The real main window and its browser over a catalogue whose channels are
+// streams served from 127.0.0.1.
+class BrowserPlayback : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(config.isValid());
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        messagebox::SetHook([this](const messagebox::Shown& shown) { boxes.push_back(shown.text); });
+        media = testmedia::Folder();
+        if (media.isEmpty())
+            GTEST_SKIP() << "ffmpeg could not make the test video";
+        server = std::make_unique<LocalHttpServer>(media);
+        ASSERT_TRUE(server->Start());
+        const std::vector<ChannelEntry> channels = {
+            {"Pattern", server->Url("pattern.ts"), "News", "USA", 1},
+            {"Pattern HLS", server->Url("pattern.m3u8"), "Music", "USA", 2},
+        };
+        QString error;
+        ASSERT_TRUE(CatalogueWriter::Write(catalogueFolder.Path() + "Main2.db", channels, &error));
+        inCatalogueFolder = std::make_unique<CurrentFolder>(catalogueFolder.Path());
+    }
+    void TearDown() override
+    {
+        inCatalogueFolder.reset();
+        messagebox::SetHook(nullptr);
+        if (server)
+            server->Stop();
+    }
+
+    static QTreeWidgetItem* Find(QTreeWidgetItem* parent, const QString& text)
+    {
+        for (int i = 0; i < parent->childCount(); ++i) {
+            if (parent->child(i)->text(0) == text)
+                return parent->child(i);
+        }
+        return nullptr;
+    }
+
+    // Expands the top-level group `group` and returns its channel `channel`.
+    static QTreeWidgetItem* Channel(CChannelDlg& browser, const QString& group, const QString& channel)
+    {
+        QTreeWidgetItem* item = Find(browser.Tree()->invisibleRootItem(), group);
+        if (!item)
+            return nullptr;
+        item->setExpanded(true);
+        return Find(item, channel);
+    }
+
+    template <class View> static void DoubleClick(View* view, const QRect& itemRect)
+    {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, itemRect.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, itemRect.center());
+    }
+
+    // The pattern (red left, blue right) in the main window's video, and the
+    // channel's name in the status line once it plays.
+    static void ExpectPlaying(CLumivaneDlg& window, const QString& name)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(window.StatusLine()->Text(), name, 20000);
+        const auto pixel = [&](double fx) {
+            const QImage& frame = window.Player().HostWindow()->Frame();
+            return frame.isNull() ? QColor() : frame.pixelColor(int(frame.width() * fx), frame.height() / 2);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(testmedia::Near(pixel(0.25), testmedia::LeftColour()), 5000);
+        EXPECT_TRUE(testmedia::Near(pixel(0.75), testmedia::RightColour())) << pixel(0.75).name().toStdString();
+    }
+
+    QTemporaryDir config;
+    std::vector<QString> boxes;
+    QString media;
+    std::unique_ptr<LocalHttpServer> server;
+    ScratchFolder catalogueFolder;
+    std::unique_ptr<CurrentFolder> inCatalogueFolder;
+};
+
+TEST_F(BrowserPlayback, ACatalogueChannelPlaysInTheMainWindow)
+{
+    CLumivaneDlg window;
+    ASSERT_TRUE(window.Initialise());
+    window.show();
+    CChannelDlg& browser = window.ChannelBrowser();
+    ASSERT_TRUE(browser.isVisible());
+    EXPECT_TRUE(browser.isWindow());
+    EXPECT_EQ(browser.parentWidget(), &window) << "owned by the main window";
+    EXPECT_EQ(browser.frameGeometry(), QRect(10, 10, 209, 474)) << "the first run's place";
+    EXPECT_EQ(browser.windowTitle(), "Channels");
+
+    QTreeWidgetItem* pattern = Channel(browser, "News", "Pattern");
+    ASSERT_NE(pattern, nullptr);
+    browser.Tree()->scrollToItem(pattern);
+    DoubleClick(browser.Tree(), browser.Tree()->visualItemRect(pattern));
+    EXPECT_EQ(window.currentUrl, server->Url("pattern.ts"));
+    EXPECT_EQ(window.currentName, "Pattern");
+    EXPECT_TRUE(window.PlayPanel()->playing);
+    ExpectPlaying(window, "Pattern");
+
+    // Hidden with Escape, back with the show-channels command, as it was.
+    QTest::keyClick(browser.Tree(), Qt::Key_Escape);
+    EXPECT_FALSE(browser.isVisible());
+    window.OnCommand(cmd::ID_SHOW_CHANNELS);
+    EXPECT_TRUE(browser.isVisible());
+    EXPECT_EQ(browser.Tree()->selectedItems().value(0), pattern);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(BrowserPlayback, FavouritesPlayAndComeBackInTheNextRun)
+{
+    const QString typedUrl = server->Url("pattern.m3u8");
+    {
+        CLumivaneDlg window;
+        ASSERT_TRUE(window.Initialise());
+        window.show();
+        CChannelDlg& browser = window.ChannelBrowser();
+
+        QTreeWidgetItem* pattern = Channel(browser, "News", "Pattern");
+        ASSERT_NE(pattern, nullptr);
+        browser.Tree()->setCurrentItem(pattern);
+        browser.OnCommand(CChannelDlg::ID_ADD_TO_FAVORITES);
+        browser.SetDialogRunner([&](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>("IDC_CHANNEL_NAME")->setText("Typed in");
+            dialog.findChild<QLineEdit*>("IDC_STREAM_URL")->setText(typedUrl);
+            dialog.accept();
+            return dialog.result();
+        });
+        browser.OnCommand(CChannelDlg::ID_FAVORITE_NEW);
+
+        // On disk before the program ends.
+        CFavorites onDisk;
+        ASSERT_TRUE(onDisk.LoadFavorites(config.path() + "/Orvantix/"));
+        EXPECT_EQ(onDisk.favoriteNames, QStringList({"Pattern", "Typed in"}));
+        EXPECT_EQ(onDisk.favoriteIcons, QList<int>({4, 10}));
+        EXPECT_EQ(onDisk.favoriteUrls, QStringList({"", typedUrl}));
+
+        browser.Tabs()->setCurrentIndex(1);
+        QListWidget* list = browser.List();
+        list->setCurrentRow(1);
+        QTest::mouseClick(browser.Button(CChannelDlg::ID_PLAY_SELECTED), Qt::LeftButton);
+        EXPECT_EQ(window.currentUrl, typedUrl);
+        ExpectPlaying(window, "Typed in");
+
+        list->setCurrentRow(0);
+        DoubleClick(list, list->visualItemRect(list->item(0)));
+        EXPECT_EQ(window.currentUrl, server->Url("pattern.ts"));
+        ExpectPlaying(window, "Pattern");
+
+        browser.PlaceAt(SettingsRect{30, 40, 330, 540});
+        window.Destroy();
+    }
+    CLumivaneDlg next;
+    ASSERT_TRUE(next.Initialise());
+    CChannelDlg& browser = next.ChannelBrowser();
+    ASSERT_EQ(browser.List()->count(), 2);
+    EXPECT_EQ(browser.List()->item(0)->text(), "Pattern");
+    EXPECT_EQ(browser.List()->item(1)->text(), "Typed in");
+    EXPECT_EQ(next.Settings().channelRect, (SettingsRect{30, 40, 330, 540}));
+    EXPECT_EQ(browser.frameGeometry(), QRect(30, 40, 300, 500));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(BrowserPlayback, ALanguageChangeRelabelsTheBrowser)
+{
+    CLumivaneDlg window;
+    ASSERT_TRUE(window.Initialise());
+    CChannelDlg& browser = window.ChannelBrowser();
+    ASSERT_NE(Channel(browser, "News", "Pattern"), nullptr);
+    window.Settings().language = "Deutsch";
+    window.ReloadLanguage();
+    EXPECT_EQ(browser.Tree()->topLevelItem(1)->text(0), "Nachrichten");
+    EXPECT_FALSE(browser.Tree()->topLevelItem(1)->isExpanded());
+    EXPECT_EQ(browser.windowTitle(), window.LanguagePack().Line(CLanguage::ChannelDialog, 0));
+}
+
+} // namespace
