@@ -5,6 +5,7 @@
 #include "app/VideoWidget.h"
 #include "platform/Compositor.h"
 #include "platform/Folders.h"
+#include "platform/FramePlacement.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "platform/ScreenSaver.h"
@@ -164,26 +165,16 @@ void CLumivaneDlg::ReloadLanguage()
 
 void CLumivaneDlg::ApplyFrameRect(const SettingsRect& r)
 {
-    // The rectangle is the outer frame; Qt positions the frame and sizes the
-    // client area. Until the window manager has framed the window the frame
-    // is unknown; event() corrects the size once it is.
-    const QSize extra = frameGeometry().size() - geometry().size();
+    // Until the window manager has framed the window the frame is unknown;
+    // event() fits the client size again once it is.
     pendingFrameRect = r;
-    appliedFrameExtra = extra;
-    move(r.left, r.top);
-    resize(r.right - r.left - extra.width(), r.bottom - r.top - extra.height());
+    appliedFrameExtra = frameGeometry().size() - geometry().size();
+    frameplacement::Apply(this, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
 }
 
 SettingsRect CLumivaneDlg::RestoredFrameRect() const
 {
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    QRect normal = (isMaximized() || isFullScreen() || isMinimized()) ? normalGeometry() : client;
-    if (normal.isEmpty())
-        normal = client;
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                           frame.bottom() - client.bottom());
-    const QRect outer = normal.marginsAdded(margins);
+    const QRect outer = frameplacement::Restored(this);
     return SettingsRect{outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height()};
 }
 
@@ -229,7 +220,7 @@ bool CLumivaneDlg::event(QEvent* e)
         if (pendingFrameRect && extra != appliedFrameExtra && isVisible()) {
             const SettingsRect r = *pendingFrameRect;
             pendingFrameRect.reset();
-            resize(r.right - r.left - extra.width(), r.bottom - r.top - extra.height());
+            frameplacement::Apply(this, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
         }
     }
     return result;
