@@ -3,6 +3,9 @@
 // every change, so the save time is what an add, delete or move costs.
 #include "catalogue/CFavorites.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +17,21 @@
 #include <vector>
 
 namespace {
+
+// The reference: the same bytes written in place to a file and synced,
+// with no XML and no rename.
+qint64 PlainWriteNs(const QString& path, const QByteArray& bytes)
+{
+    QElapsedTimer t;
+    t.start();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return 0;
+    [[maybe_unused]] auto n = ::write(fd, bytes.constData(), size_t(bytes.size()));
+    ::fsync(fd);
+    ::close(fd);
+    return t.nsecsElapsed();
+}
 
 double MedianMs(std::vector<qint64>& ns)
 {
@@ -41,7 +59,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     const QString folder = dir.path() + "/";
-    std::printf("%8s %10s %10s %10s\n", "entries", "bytes", "save ms", "load ms");
+    std::printf("%8s %10s %10s %10s %12s %10s\n", "entries", "bytes", "save ms", "load ms", "plain ms", "save/plain");
     for (int size : {10, 100, 1000, int(channels.size())}) {
         CFavorites favorites;
         for (int i = 0; i < size && i < int(channels.size()); ++i) {
@@ -52,7 +70,7 @@ int main(int argc, char** argv)
             else
                 favorites.Append(name, 10, QByteArray(), url);
         }
-        std::vector<qint64> save, load;
+        std::vector<qint64> save, load, plain;
         for (int run = 0; run < 15; ++run) {
             QElapsedTimer t;
             t.start();
@@ -64,10 +82,14 @@ int main(int argc, char** argv)
             if (!loaded.LoadFavorites(folder) || loaded.Size() != favorites.Size())
                 return 1;
             load.push_back(t.nsecsElapsed());
+            QFile written(folder + "Favorites.xml");
+            written.open(QIODevice::ReadOnly);
+            plain.push_back(PlainWriteNs(folder + "plain.xml", written.readAll()));
         }
-        std::printf("%8d %10lld %10.2f %10.2f\n", favorites.Size(),
-                    static_cast<long long>(QFileInfo(folder + "Favorites.xml").size()), MedianMs(save),
-                    MedianMs(load));
+        const double saveMs = MedianMs(save), plainMs = MedianMs(plain);
+        std::printf("%8d %10lld %10.2f %10.2f %12.2f %9.2fx\n", favorites.Size(),
+                    static_cast<long long>(QFileInfo(folder + "Favorites.xml").size()), saveMs, MedianMs(load), plainMs,
+                    plainMs > 0 ? saveMs / plainMs : 0.0);
     }
     return 0;
 }
