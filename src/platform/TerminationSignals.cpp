@@ -16,20 +16,13 @@ void WriteSignal(int signo)
 }
 } // namespace
 
-TerminationSignals::TerminationSignals(std::function<void()> handler, QObject* parent)
-    : QObject(parent)
-    , onSignal(std::move(handler))
+void TerminationSignals::InstallEarly()
 {
-    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
-        return;
-    ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
-    notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this] {
-        char byte;
-        [[maybe_unused]] auto n = ::read(signalPipe[0], &byte, 1);
-        if (onSignal)
-            onSignal();
-    });
+    if (signalPipe[0] < 0) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+            return;
+        ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
+    }
     struct sigaction action = {};
     action.sa_handler = WriteSignal;
     sigemptyset(&action.sa_mask);
@@ -37,6 +30,22 @@ TerminationSignals::TerminationSignals(std::function<void()> handler, QObject* p
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGHUP, &action, nullptr);
+}
+
+TerminationSignals::TerminationSignals(std::function<void()> handler, QObject* parent)
+    : QObject(parent)
+    , onSignal(std::move(handler))
+{
+    InstallEarly();
+    if (signalPipe[0] < 0)
+        return;
+    notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char byte;
+        [[maybe_unused]] auto n = ::read(signalPipe[0], &byte, 1);
+        if (onSignal)
+            onSignal();
+    });
 }
 
 TerminationSignals::~TerminationSignals()
