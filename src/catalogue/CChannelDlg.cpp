@@ -158,6 +158,9 @@ void CChannelDlg::BuildControls()
     tree->setObjectName("IDC_CHANNEL_TREE");
     tree->setColumnCount(1);
     tree->setHeaderHidden(true);
+    // Long names scroll sideways instead of being cut short.
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     tree->setRootIsDecorated(true);
     tree->setIconSize(QSize(16, 16));
     tree->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -7,6 +7,7 @@
 #include "support/QtPrinters.h"
 
 #include <QListWidget>
+#include <QScrollBar>
 #include <QMoveEvent>
 #include <QTabBar>
 #include <QTest>
@@ -221,6 +222,18 @@ TEST_F(ChannelBrowser, AChannelWithIdZeroNeverPlaysNorJoinsTheFavourites)
     browser->OnCommand(CChannelDlg::ID_ADD_TO_FAVORITES);
     EXPECT_TRUE(owner.plays.empty());
     EXPECT_EQ(favorites.Size(), 0);
+}
+
+TEST_F(ChannelBrowser, LongNamesScrollSidewaysInsteadOfBeingCutShort)
+{
+    const char* name = "Kids channel with a name far wider than the browser's default width";
+    AddRow(30, name, Url(30), "Kids", "USA");
+    Open();
+    ASSERT_NE(ExpandAndFind(9, name), nullptr);
+    QCoreApplication::processEvents();
+    QTreeWidget* tree = browser->Tree();
+    EXPECT_GE(tree->columnWidth(0), tree->fontMetrics().horizontalAdvance(QString(name)));
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(ChannelBrowser, EnterEscapeAndCloseHideAndShowingAgainRestoresTheTree)
