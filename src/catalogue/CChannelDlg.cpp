@@ -158,6 +158,9 @@ void CChannelDlg::BuildControls()
     tree->setObjectName("IDC_CHANNEL_TREE");
     tree->setColumnCount(1);
     tree->setHeaderHidden(true);
+    // Long names scroll sideways instead of being cut short.
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     tree->setRootIsDecorated(true);
     tree->setIconSize(QSize(16, 16));
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -511,10 +514,29 @@ void CChannelDlg::RefreshTexts()
 
 void CChannelDlg::PlaceAt(const SettingsRect& rect)
 {
+    ApplyPlace(rect);
+    // The window manager may frame the window only after it is shown; until
+    // then the frame is unknown and the place is applied again once it is.
+    if (frameplacement::Margins(this).isNull())
+        pendingPlace = rect;
+    else
+        pendingPlace.reset();
+}
+
+void CChannelDlg::ApplyPlace(const SettingsRect& rect)
+{
     frameplacement::Apply(this, QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)));
     RecordRect();
-    if (!isVisible())
-        pendingPlace = rect;
+}
+
+void CChannelDlg::FitPendingPlace()
+{
+    if (!pendingPlace || !isVisible() || frameplacement::Margins(this).isNull()
+        || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const SettingsRect rect = *pendingPlace;
+    pendingPlace.reset();
+    ApplyPlace(rect);
 }
 
 void CChannelDlg::ShowAndFocus()
@@ -568,6 +590,7 @@ void CChannelDlg::resizeEvent(QResizeEvent* event)
         Layout();
     if (isVisible())
         RecordRect();
+    FitPendingPlace();
 }
 
 void CChannelDlg::moveEvent(QMoveEvent* event)
@@ -575,16 +598,13 @@ void CChannelDlg::moveEvent(QMoveEvent* event)
     QDialog::moveEvent(event);
     if (isVisible())
         RecordRect();
+    FitPendingPlace();
 }
 
 void CChannelDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (pendingPlace) {
-        const SettingsRect rect = *pendingPlace;
-        pendingPlace.reset();
-        PlaceAt(rect);
-    }
+    FitPendingPlace();
 }
 
 void CChannelDlg::hideEvent(QHideEvent* event)

@@ -138,6 +138,8 @@ private:
     int SelectedRow() const;
     QIcon Image(int image) const;
     void RecordRect();
+    void ApplyPlace(const SettingsRect& rect);
+    void FitPendingPlace();
 
     CDBase database;
     std::unique_ptr<ChannelIcons> channelIcons;
@@ -151,7 +153,8 @@ private:
     QToolBar* addBar = nullptr;
     BrowserLayout::BarWidths widths;
     DialogRunner dialogRunner;
-    // A place given before the window had a frame, applied again once shown.
+    // A place given before the window had a frame, applied again once the
+    // window manager has framed it.
     std::optional<SettingsRect> pendingPlace;
     bool created = false;
 };

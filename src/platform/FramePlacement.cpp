@@ -6,8 +6,12 @@
 namespace frameplacement {
 namespace {
 
+std::function<QMargins(const QWidget*)> marginsOverride;
+
 QMargins FrameMargins(const QWidget* window)
 {
+    if (marginsOverride)
+        return marginsOverride(window);
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
     return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
@@ -15,6 +19,16 @@ QMargins FrameMargins(const QWidget* window)
 }
 
 } // namespace
+
+QMargins Margins(const QWidget* window)
+{
+    return FrameMargins(window);
+}
+
+void SetMarginsForTesting(std::function<QMargins(const QWidget*)> margins)
+{
+    marginsOverride = std::move(margins);
+}
 
 void Apply(QWidget* window, const QRect& outer)
 {

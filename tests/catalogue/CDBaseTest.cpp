@@ -1,6 +1,10 @@
 #include "catalogue/AddressDecoder.h"
 #include "catalogue/Base64.h"
 #include "catalogue/CDBase.h"
+#include "catalogue/CatalogueWriter.h"
+#include "platform/Folders.h"
+#include "support/CurrentFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -190,4 +194,27 @@ TEST_F(CDBaseTest, DefaultOpenLooksInTheWorkingDirectory)
     base.Close();
     QDir::setCurrent(previous);
     QFile::remove(dir + "/Main2.db");
+}
+
+TEST(CDBaseFolders, TheWorkingDirectoryComesBeforeTheProgramFolder)
+{
+    ScratchFolder working;
+    ScratchFolder program;
+    const auto write = [](const QString& folder, const char* address) {
+        QString error;
+        ASSERT_TRUE(CatalogueWriter::Write(folder + "Main2.db", {{"One", address, "News", "USA", 2}}, &error))
+            << error.toStdString();
+    };
+    write(program.Path(), "http://program/1");
+    folders::SetProgramFolderForTesting(program.Path());
+    const CurrentFolder inWorking(working.Path());
+    const auto openedAddress = [] {
+        CDBase base;
+        EXPECT_TRUE(base.Open());
+        return base.GetUrl(1);
+    };
+    EXPECT_EQ(openedAddress(), "http://program/1") << "none in the working directory";
+    write(working.Path(), "http://working/1");
+    EXPECT_EQ(openedAddress(), "http://working/1");
+    folders::SetProgramFolderForTesting(QStringLiteral(ORVANTIX_PROGRAM_DIR "/"));
 }

@@ -3,9 +3,12 @@
 #include "catalogue/ChannelGroups.h"
 #include "catalogue/ChannelIcons.h"
 #include "platform/Folders.h"
+#include "platform/FramePlacement.h"
 #include "support/QtPrinters.h"
 
 #include <QListWidget>
+#include <QScrollBar>
+#include <QMoveEvent>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -221,6 +224,18 @@ TEST_F(ChannelBrowser, AChannelWithIdZeroNeverPlaysNorJoinsTheFavourites)
     EXPECT_EQ(favorites.Size(), 0);
 }
 
+TEST_F(ChannelBrowser, LongNamesScrollSidewaysInsteadOfBeingCutShort)
+{
+    const char* name = "Kids channel with a name far wider than the browser's default width";
+    AddRow(30, name, Url(30), "Kids", "USA");
+    Open();
+    ASSERT_NE(ExpandAndFind(9, name), nullptr);
+    QCoreApplication::processEvents();
+    QTreeWidget* tree = browser->Tree();
+    EXPECT_GE(tree->columnWidth(0), tree->fontMetrics().horizontalAdvance(QString(name)));
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+}
+
 TEST_F(ChannelBrowser, EnterEscapeAndCloseHideAndShowingAgainRestoresTheTree)
 {
     Open();
@@ -264,6 +279,32 @@ TEST_F(ChannelBrowser, RecordsItsPlaceForTheNextRun)
     browser->hide();
     browser->DestroyWindow();
     EXPECT_EQ(browser->lastRect, (SettingsRect{40, 50, 340, 470}));
+}
+
+TEST_F(ChannelBrowser, KeepsItsPlaceWhenTheWindowManagerFramesItAfterShowing)
+{
+    // As under X11: the window is shown unframed, and the window manager's
+    // frame arrives with a later move.
+    QMargins frame;
+    frameplacement::SetMarginsForTesting([&](const QWidget*) { return frame; });
+    const std::unique_ptr<void, void (*)(void*)> restore(
+        &frame, [](void*) { frameplacement::SetMarginsForTesting(nullptr); });
+    Open();
+    EXPECT_EQ(browser->size(), QSize(209, 474));
+
+    frame = QMargins(1, 24, 1, 1);
+    QMoveEvent framed(browser->pos(), browser->pos());
+    QCoreApplication::sendEvent(browser.get(), &framed);
+    EXPECT_EQ(browser->size(), QSize(207, 449)) << "the outer frame keeps the saved size";
+    EXPECT_EQ(browser->lastRect.right - browser->lastRect.left, 209);
+    EXPECT_EQ(browser->lastRect.bottom - browser->lastRect.top, 474);
+
+    // From then on the place is the user's.
+    browser->resize(300, 400);
+    QCoreApplication::sendEvent(browser.get(), &framed);
+    EXPECT_EQ(browser->size(), QSize(300, 400));
+    EXPECT_EQ(browser->lastRect.right - browser->lastRect.left, 302);
+    EXPECT_EQ(browser->lastRect.bottom - browser->lastRect.top, 425);
 }
 
 struct SizeCase {
