@@ -43,10 +43,13 @@ CLanguageDlg::CLanguageDlg(CLanguage* pack, QWidget* parent)
     : QDialog(parent)
     , pack(pack)
 {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     const DialogUnits du(font());
     setFixedSize(du.X(160), du.Y(177));
 
     label = new QLabel(QStringLiteral("Select language:"), this);
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(du.Rect(6, 3, 150, 12));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 

@@ -9,6 +9,10 @@ CLinkDialog::CLinkDialog(CLanguage* pack, QWidget* parent)
     : QDialog(parent)
     , pack(pack)
 {
+    // A fixed-size modal dialog: a caption with a close box, nothing to
+    // minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     setMouseTracking(true);
 }
 
@@ -49,6 +53,8 @@ void CLinkDialog::MakeLink(QLabel* label) const
 QLabel* CLinkDialog::AddStatic(const QRect& rect, Qt::Alignment alignment)
 {
     auto* label = new QLabel(this);
+    // Pack texts are shown as they are, never taken for markup.
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(rect);
     label->setAlignment(alignment);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);

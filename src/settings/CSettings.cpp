@@ -5,6 +5,7 @@
 #include "platform/AtomicFile.h"
 
 #include <QFile>
+#include <algorithm>
 #include <climits>
 #include <tinyxml2.h>
 
@@ -54,18 +55,25 @@ int ReadInteger(const char* text)
     return static_cast<int>(value);
 }
 
+// a + b, held within the int range instead of overflowing.
+int SaturatedSum(long long a, long long b)
+{
+    return static_cast<int>(std::clamp(a + b, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
+}
+
 void ReadRect(const tinyxml2::XMLElement* element, const Layout& layout, SettingsRect& rect)
 {
     if (!element)
         return;
-    int values[4] = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+    int values[4] = {rect.left, rect.top, SaturatedSum(rect.right, -static_cast<long long>(rect.left)),
+                     SaturatedSum(rect.bottom, -static_cast<long long>(rect.top))};
     for (int i = 0; i < 4; ++i) {
         if (const char* text = element->Attribute(layout.rectAttrs[i]))
             values[i] = ReadInteger(text);
     }
     if (values[0] < lowestEdge || values[1] < lowestEdge)
         return;
-    rect = SettingsRect{values[0], values[1], values[0] + values[2], values[1] + values[3]};
+    rect = SettingsRect{values[0], values[1], SaturatedSum(values[0], values[2]), SaturatedSum(values[1], values[3])};
 }
 
 void ReadFlag(const tinyxml2::XMLElement* root, const char* name, const char* attr, int& field)
@@ -87,8 +95,8 @@ void AddRect(tinyxml2::XMLElement* root, const char* name, const SettingsRect& r
     tinyxml2::XMLElement* element = root->InsertNewChildElement(name);
     element->SetAttribute("Left", rect.left);
     element->SetAttribute("Top", rect.top);
-    element->SetAttribute("Width", rect.right - rect.left);
-    element->SetAttribute("Height", rect.bottom - rect.top);
+    element->SetAttribute("Width", SaturatedSum(rect.right, -static_cast<long long>(rect.left)));
+    element->SetAttribute("Height", SaturatedSum(rect.bottom, -static_cast<long long>(rect.top)));
 }
 
 } // namespace

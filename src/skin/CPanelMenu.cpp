@@ -5,6 +5,7 @@
 #include "skin/CaptionText.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
@@ -18,6 +19,36 @@ QRect CaptionRect(const QRect& item)
 }
 
 } // namespace
+
+// Watches an open popup for the left press outside it that closes it. The
+// window system hands that press to the popup, not to the window under the
+// pointer, so this is how the strip learns that one of its captions was
+// clicked while a menu was open.
+class CPanelMenu::DismissWatch : public QObject {
+public:
+    explicit DismissWatch(const std::optional<Press>& handled) : handled(handled) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const Press press{mouse->timestamp(), mouse->globalPosition().toPoint()};
+        // A delivered-again copy of the press that closed the previous
+        // popup must not close this one too.
+        if (handled == press)
+            return true;
+        const auto* popup = static_cast<QWidget*>(watched);
+        if (!dismiss && mouse->button() == Qt::LeftButton && !popup->rect().contains(mouse->position().toPoint()))
+            dismiss = press;
+        return false;
+    }
+
+    std::optional<Press> dismiss;
+
+private:
+    const std::optional<Press>& handled;
+};
 
 CPanelMenu::CPanelMenu()
 {
@@ -131,13 +162,22 @@ void CPanelMenu::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const int i = ItemAt(event->position().toPoint());
-    if (i < 0)
+    const Press press{event->timestamp(), event->globalPosition().toPoint()};
+    if (handledDismiss == press) {
+        handledDismiss.reset();
         return;
+    }
+    handledDismiss.reset();
+    for (int i = ItemAt(event->position().toPoint()); i >= 0;)
+        i = ClickItem(i);
+}
+
+int CPanelMenu::ClickItem(int i)
+{
     // The click that closed this item's popup must not open it again.
     if (i == lastOpened) {
         lastOpened = -1;
-        return;
+        return -1;
     }
     lastOpened = i;
     hoverEnabled = false;
@@ -148,16 +188,28 @@ void CPanelMenu::mousePressEvent(QMouseEvent* event)
 
     QPointer<QMenu> popup = popups[i];
     QAction* chosen = nullptr;
-    if (popup && popupRunner)
+    DismissWatch watch(handledDismiss);
+    if (popup && popupRunner) {
+        popup->installEventFilter(&watch);
         chosen = popupRunner(*popup, mapToGlobal(QPoint(item.left(), item.top() + item.height())));
+        if (popup)
+            popup->removeEventFilter(&watch);
+    }
     hoverEnabled = true;
 
-    if (!chosen)
-        return;
-    bool ok = false;
-    const int id = chosen->data().toInt(&ok);
-    if (!ok)
-        return;
-    if (MessageTarget* target = MessageTarget::Find(parentWidget()))
-        target->OnCommand(id);
+    if (chosen) {
+        bool ok = false;
+        const int id = chosen->data().toInt(&ok);
+        if (ok) {
+            if (MessageTarget* target = MessageTarget::Find(parentWidget()))
+                target->OnCommand(id);
+        }
+        return -1;
+    }
+    if (!watch.dismiss)
+        return -1;
+    handledDismiss = watch.dismiss;
+    if (QApplication::widgetAt(watch.dismiss->globalPos) != this)
+        return -1;
+    return ItemAt(mapFromGlobal(watch.dismiss->globalPos));
 }

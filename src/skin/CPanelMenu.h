@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -51,6 +52,18 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    class DismissWatch;
+    // A left press, told apart from others by its time and screen position.
+    struct Press {
+        quint64 timestamp = 0;
+        QPoint globalPos;
+        bool operator==(const Press&) const = default;
+    };
+
+    // Opens item `index`'s popup, or only forgets it when it is the one
+    // opened last. Returns the item whose caption was pressed to close the
+    // popup (that press is the strip's next click), else -1.
+    int ClickItem(int index);
     void RepaintItem(int index, unsigned state);
     void DrawStrip(QPainter& surface) const;
     void DrawItem(QPainter& surface, int index) const;
@@ -66,6 +79,9 @@ private:
     std::vector<unsigned> states; // 0 normal, 1 highlighted
     std::vector<QRect> itemRects;
     std::vector<QPointer<QMenu>> popups;
+    // The press that closed the last popup, which the strip handled itself;
+    // a copy of it that Qt may deliver afterwards is ignored.
+    std::optional<Press> handledDismiss;
 
     static constexpr int stripHeight = 20;
 };

@@ -152,6 +152,11 @@ const LoadCase loadCases[] = {
     {"IntegerOverflowSaturates",
      Doc("<Version/><SoundVolume ID=\"99999999999\"/><SoundMute ID=\"-99999999999\"/>"), true, nothing,
      [](CSettings& s) { s.soundVolume = INT_MAX; s.soundMute = INT_MIN; }},
+    // A huge left plus a huge width stays a huge rectangle instead of
+    // wrapping round to a negative right edge.
+    {"HugeRectDoesNotWrapAround",
+     Doc("<Version/><WindowPosition Left=\"2000000000\" Top=\"-5\" Width=\"2000000000\" Height=\"-2147483648\"/>"),
+     true, nothing, [](CSettings& s) { s.windowRect = {2000000000, -5, INT_MAX, INT_MIN}; }},
     {"ValueElementWithoutIdReadsZero", Doc("<Version/><SoundMute/><HideControl ID=\"\"/>"), true, AllFlagsSet,
      [](CSettings& s) { s.soundMute = 0; s.hideControl = 0; }},
     {"AbsentElementKeepsValue", Doc("<Version/>"), true, AllFlagsSet, nothing},

@@ -83,6 +83,21 @@ TEST_F(LinkDialogs, AboutRowsAreCentredAsOneLineAndALongLabelPushesTheLinkRight)
     EXPECT_TRUE(opened.isEmpty());
 }
 
+TEST_F(LinkDialogs, PackTextsAreShownAsTheyAreNotAsMarkup)
+{
+    pack.sections[CLanguage::AboutDialog][3] = "<b>Web</b> site:";
+    pack.sections[CLanguage::DonateDialog][2] = "<h1>Please</h1> support us.";
+    CAboutDlg about(&pack);
+    CDonateDlg donate(&pack);
+    Show(about);
+    Show(donate);
+    // Taken for markup, the tags would vanish and the label would need less
+    // room than its text measures.
+    EXPECT_GE(about.webLabel->sizeHint().width(),
+              about.webLabel->fontMetrics().horizontalAdvance(about.webLabel->text()));
+    EXPECT_EQ(donate.text->textFormat(), Qt::PlainText);
+}
+
 TEST_F(LinkDialogs, AboutOpensALinkWhenTheButtonIsReleasedOverIt)
 {
     CAboutDlg about(&pack);

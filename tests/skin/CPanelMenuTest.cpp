@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QTest>
+#include <QTimer>
+#include <deque>
 #include <gtest/gtest.h>
 
 namespace {
@@ -194,6 +196,115 @@ TEST_F(PanelMenuTest, AfterRemoveAllTheStripShowsOnlyItsBackgroundAndIgnoresClic
 
     menu.AddItem("Again", &popups[0]);
     EXPECT_EQ(menu.ItemRect(0).left(), 0);
+}
+
+// The popups run for real. A press outside an open popup reaches the popup
+// itself, as the window system delivers it while the popup holds the pointer;
+// the popup closes and the strip never sees that press as its own.
+class PanelMenuRealPopup : public PanelMenuTest {
+protected:
+    void SetUp() override
+    {
+        PanelMenuTest::SetUp();
+        menu.popupRunner = [this](QMenu& popup, const QPoint& at) {
+            opened.push_back({&popup, at});
+            QTimer::singleShot(0, &popup, [this, &popup] { CloseByPressAt(popup); });
+            return popup.exec(at);
+        };
+    }
+
+    // Presses where the next entry of `closeAt` says (a point of the
+    // parent window), or in the video area below the strip.
+    void CloseByPressAt(QMenu& popup)
+    {
+        QPoint at(250, 70);
+        if (!closeAt.empty()) {
+            at = closeAt.front();
+            closeAt.pop_front();
+        }
+        ASSERT_TRUE(popup.isVisible());
+        lastPress = parent.mapToGlobal(at);
+        ++lastTimestamp;
+        PressAt(popup, lastPress, lastTimestamp);
+    }
+
+    static void PressAt(QWidget& widget, QPoint global, quint64 timestamp)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, widget.mapFromGlobal(global), global, Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        press.setTimestamp(timestamp);
+        QApplication::sendEvent(&widget, &press);
+    }
+
+    QPoint Caption(int item) const { return menu.ItemRect(item).center(); }
+    std::vector<QMenu*> OpenedPopups() const
+    {
+        std::vector<QMenu*> menus;
+        for (const Opened& o : opened)
+            menus.push_back(o.popup);
+        return menus;
+    }
+
+    std::deque<QPoint> closeAt;
+    QPoint lastPress;
+    quint64 lastTimestamp = 1000000;
+};
+
+TEST_F(PanelMenuRealPopup, PressOnTheOpenMenusCaptionClosesItAndTheNextClickOpensIt)
+{
+    closeAt = {Caption(1)};
+    Click(1);
+    EXPECT_EQ(OpenedPopups(), std::vector<QMenu*>{&popups[1]});
+    EXPECT_FALSE(popups[1].isVisible());
+
+    Click(1); // no pointer move in between
+    EXPECT_EQ(OpenedPopups(), (std::vector<QMenu*>{&popups[1], &popups[1]}));
+    EXPECT_TRUE(parent.commands.empty());
+}
+
+TEST_F(PanelMenuRealPopup, PressOnAnotherCaptionClosesTheMenuAndOpensThatOne)
+{
+    closeAt = {Caption(3), Caption(0)};
+    Click(1);
+    EXPECT_EQ(OpenedPopups(), (std::vector<QMenu*>{&popups[1], &popups[3], &popups[0]}));
+    EXPECT_EQ(opened[1].at, menu.mapToGlobal(QPoint(menu.ItemRect(3).left(), 20)));
+    for (QMenu& popup : popups)
+        EXPECT_FALSE(popup.isVisible());
+}
+
+TEST_F(PanelMenuRealPopup, PressOutsideTheStripOnlyClosesTheMenu)
+{
+    Click(2);
+    EXPECT_EQ(opened.size(), 1u);
+    // The strip has not seen the pointer move: the first click on the same
+    // caption only forgets the menu, the second opens it.
+    Click(2);
+    EXPECT_EQ(opened.size(), 1u);
+    Click(2);
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST_F(PanelMenuRealPopup, TheClosingPressDeliveredAgainIsIgnored)
+{
+    // Some platforms hand the closing press to the window under the pointer
+    // as well, with the same time stamp, after the popup is gone.
+    closeAt = {Caption(2)};
+    std::function<QAction*(QMenu&, const QPoint&)> real = menu.popupRunner;
+    bool replayed = false;
+    menu.popupRunner = [&](QMenu& popup, const QPoint& at) {
+        QAction* chosen = real(popup, at);
+        if (!replayed) {
+            replayed = true;
+            // Delivered while the next popup is already open.
+            QTimer::singleShot(0, &menu, [&] {
+                QWidget* popupOpen = QApplication::activePopupWidget();
+                PressAt(popupOpen ? *popupOpen : static_cast<QWidget&>(menu), lastPress, lastTimestamp);
+            });
+        }
+        return chosen;
+    };
+    Click(0);
+    EXPECT_EQ(OpenedPopups(), (std::vector<QMenu*>{&popups[0], &popups[2]}));
 }
 
 TEST(PanelMenuWithoutSkin, CaptionsShowOverTheWindowColour)
