@@ -131,7 +131,8 @@ void CWMPWindow::Close()
     }
     if (hostWindow) {
         hostWindow->SetHandlers({});
-        // The widget normally goes with its parent; in full screen it has none.
+        // The widget normally goes with its parent; a full-screen video is a
+        // window of its own and would stay on screen until then.
         if (hostWindow->IsFullScreen())
             delete hostWindow;
         hostWindow = nullptr;

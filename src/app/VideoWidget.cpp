@@ -93,18 +93,28 @@ void VideoWidget::SetFullScreen(bool on)
         homeParent = parentWidget();
         homeGeometry = geometry();
         fullScreen = true;
-        setParent(nullptr, Qt::Window);
-        setWindowTitle(homeParent ? homeParent->window()->windowTitle() : QString());
+        // A window of its own, but transient for the main window: window
+        // managers then keep it above the main window and give it the keys.
+        QWidget* owner = homeParent ? homeParent->window() : nullptr;
+        setParent(owner, Qt::Window);
+        setWindowTitle(owner ? owner->windowTitle() : QString());
         showFullScreen();
+        raise();
         activateWindow();
         setFocus();
         return;
     }
     fullScreen = false;
     hide();
-    setParent(homeParent);
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
+    setParent(homeParent, Qt::Widget);
     setGeometry(homeGeometry);
     show();
+    // The keys go back to the main window.
+    if (QWidget* owner = window(); owner != this) {
+        owner->activateWindow();
+        owner->setFocus();
+    }
     if (handlers.fullScreenLeft)
         handlers.fullScreenLeft();
 }

@@ -7,6 +7,7 @@
 
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -179,8 +180,13 @@ TEST_F(PlayerTest, FullScreenShowsTheVideoAloneAndComesBack)
     player.put_fullScreen(true);
     EXPECT_TRUE(video->isWindow());
     EXPECT_TRUE(player.get_fullScreen());
+    // Transient for the window it came from, so a window manager keeps it
+    // above that window instead of leaving it behind.
+    ASSERT_TRUE(video->windowHandle());
+    EXPECT_EQ(video->windowHandle()->transientParent(), host.windowHandle());
     QTest::keyClick(video, Qt::Key_Escape);
     EXPECT_FALSE(player.get_fullScreen());
+    EXPECT_FALSE(video->isWindow());
     EXPECT_EQ(video->parentWidget(), &host);
     EXPECT_EQ(video->geometry(), home);
     QTest::mouseDClick(video, Qt::LeftButton);
