@@ -28,6 +28,12 @@ void VideoWidget::ShowFrame(const QImage& f, bool first)
         handlers.frameShown(first);
 }
 
+void VideoWidget::ClearFrame()
+{
+    frame = QImage();
+    update();
+}
+
 bool VideoWidget::event(QEvent* e)
 {
     // In full screen the video is a window of its own: the main window's

@@ -24,6 +24,8 @@ public:
     void SetHandlers(Handlers h) { handlers = std::move(h); }
     void ShowFrame(const QImage& frame, bool first);
     const QImage& Frame() const { return frame; }
+    // Back to a black area, as when nothing has played yet.
+    void ClearFrame();
 
     void SetFullScreen(bool on);
     bool IsFullScreen() const { return fullScreen; }

@@ -95,6 +95,9 @@ TEST_P(PlayerStreamTest, OpensPlaysShowsThePatternStopsAndReopens)
     player.stop();
     EXPECT_EQ(host.states.back(), playstate::Stopped);
     EXPECT_EQ(player.get_playState(), playstate::Stopped);
+    // Neither the last picture nor those still on their way stay on screen.
+    QTest::qWait(300);
+    EXPECT_TRUE(player.HostWindow()->Frame().isNull());
 
     host.states.clear();
     player.play();
@@ -105,6 +108,22 @@ TEST_P(PlayerStreamTest, OpensPlaysShowsThePatternStopsAndReopens)
 INSTANTIATE_TEST_SUITE_P(Formats, PlayerStreamTest,
                          ::testing::Values(StreamCase{"MpegTs", "pattern.ts"}, StreamCase{"Hls", "pattern.m3u8"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerTest, AStreamPlayedToItsEndReportsMediaEndedThenStopped)
+{
+    player.OpenUrl(server->Url("short.ts"));
+    QTRY_VERIFY_WITH_TIMEOUT(host.Saw(playstate::Playing), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(player.get_playState(), playstate::Stopped, 20000);
+    ASSERT_GE(host.states.size(), 2u);
+    EXPECT_EQ(host.states[host.states.size() - 2], playstate::MediaEnded);
+    EXPECT_EQ(host.errors, 0);
+    EXPECT_TRUE(player.HostWindow()->Frame().isNull());
+
+    // Play after the end opens the stream again.
+    host.states.clear();
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(host.Saw(playstate::Playing), 20000);
+}
 
 TEST_F(PlayerTest, VolumeAndStretchReachTheEngineAndMuteStaysOff)
 {
