@@ -2,6 +2,7 @@
 
 #include "platform/KeyCodes.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -89,6 +90,18 @@ void VideoWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         SetFullScreen(!fullScreen);
+}
+
+void VideoWidget::closeEvent(QCloseEvent* event)
+{
+    // Closing the full-screen window (Alt+F4, the window manager) leaves full
+    // screen; it must not take the video area away from the main window.
+    if (!fullScreen) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    SetFullScreen(false);
 }
 
 void VideoWidget::SetFullScreen(bool on)

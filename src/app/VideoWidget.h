@@ -37,6 +37,7 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
+    void closeEvent(QCloseEvent*) override;
 
 private:
     QSize DeviceSize() const;

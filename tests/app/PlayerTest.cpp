@@ -212,6 +212,14 @@ TEST_F(PlayerTest, FullScreenShowsTheVideoAloneAndComesBack)
     EXPECT_TRUE(player.get_fullScreen());
     player.put_fullScreen(false);
     EXPECT_FALSE(video->isWindow());
+
+    // Closing the full-screen window (Alt+F4) only leaves full screen.
+    player.put_fullScreen(true);
+    EXPECT_FALSE(video->close());
+    EXPECT_FALSE(player.get_fullScreen());
+    EXPECT_FALSE(video->isWindow());
+    EXPECT_TRUE(video->isVisible());
+    EXPECT_EQ(video->geometry(), home);
 }
 
 TEST(PlayerCreation, AFailedCreateReleasesWhatExistsAndCloseIsRepeatable)
