@@ -287,6 +287,20 @@ void CLumivaneDlg::closeEvent(QCloseEvent* event)
     done(QDialog::Rejected);
 }
 
+void CLumivaneDlg::CloseFromOutside()
+{
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (popup == QApplication::activePopupWidget())
+            break;
+    }
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (modal == this || !modal->close())
+            break;
+    }
+    close();
+}
+
 void CLumivaneDlg::Destroy()
 {
     if (destroyed)
