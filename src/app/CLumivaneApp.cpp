@@ -25,7 +25,7 @@ int CLumivaneApp::Run()
     // way its close button does, so the run's changes are saved.
     auto closeMainWindow = [window] {
         if (window)
-            window->close();
+            window->CloseFromOutside();
     };
     TerminationSignals signalsToClose(closeMainWindow);
     QObject::connect(this, &QGuiApplication::commitDataRequest, this, closeMainWindow);

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QWheelEvent>
+#include <QWindow>
 
 CLumivaneDlg::CLumivaneDlg()
     : timers([this](int id) { OnTimer(id); })
@@ -286,6 +287,20 @@ void CLumivaneDlg::closeEvent(QCloseEvent* event)
     done(QDialog::Rejected);
 }
 
+void CLumivaneDlg::CloseFromOutside()
+{
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (popup == QApplication::activePopupWidget())
+            break;
+    }
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (modal == this || !modal->close())
+            break;
+    }
+    close();
+}
+
 void CLumivaneDlg::Destroy()
 {
     if (destroyed)
@@ -327,11 +342,13 @@ void CLumivaneDlg::ToggleMute()
 
 void CLumivaneDlg::ApplyTopmost(bool on)
 {
-    const bool wasVisible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    // Changing the flags hides a window; bring it back where it was.
-    if (wasVisible)
-        show();
+    // setWindowFlag() would hide the window, and hiding the main window ends
+    // its modal run, so the window system is told directly.
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    overrideWindowFlags(flags);
+    if (QWindow* handle = windowHandle())
+        handle->setFlags(flags);
 }
 
 intptr_t CLumivaneDlg::SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam)

@@ -33,6 +33,11 @@ public:
     // message has been shown and the window must end.
     bool Initialise();
 
+    // Closes the window from outside (a signal, the end of the session):
+    // open menus and dialogs are closed first, since each runs a loop of its
+    // own inside the window's run, which could not end before them.
+    void CloseFromOutside();
+
     // The closing order: store and save what the run changed, stop the
     // timers, release the player. Runs once; later calls do nothing.
     void Destroy();

@@ -6,7 +6,6 @@
 #include "platform/Messages.h"
 
 #include <QMetaObject>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <mpv/client.h>
@@ -78,14 +77,9 @@ bool CWMPWindow::Create(QWidget* parent)
     mpv_observe_property(engine, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(engine, CacheBuffering, "cache-buffering-state", MPV_FORMAT_INT64);
 
-    QPointer<VideoWidget> widget = hostWindow;
-    renderer = std::make_unique<VideoRenderer>(engine, [widget](const QImage& frame, bool first) {
+    renderer = std::make_unique<VideoRenderer>(engine, [this](const QImage& frame, bool first) {
         QMetaObject::invokeMethod(
-            widget, [widget, frame, first] {
-                if (widget)
-                    widget->ShowFrame(frame, first);
-            },
-            Qt::QueuedConnection);
+            this, [this, frame, first] { OnFrame(frame, first); }, Qt::QueuedConnection);
     });
     if (!renderer->Start()) {
         renderer.reset();
@@ -131,7 +125,8 @@ void CWMPWindow::Close()
     }
     if (hostWindow) {
         hostWindow->SetHandlers({});
-        // The widget normally goes with its parent; in full screen it has none.
+        // The widget normally goes with its parent; a full-screen video is a
+        // window of its own and would stay on screen until then.
         if (hostWindow->IsFullScreen())
             delete hostWindow;
         hostWindow = nullptr;
@@ -254,8 +249,18 @@ void CWMPWindow::Notify(uintptr_t kind, intptr_t value)
 
 void CWMPWindow::Announce(const std::vector<int>& newStates)
 {
+    // A stopped, ended or failed stream leaves a black area, not its last picture.
+    if (!newStates.empty() && !states.IsOpen() && hostWindow)
+        hostWindow->ClearFrame();
     for (int s : newStates)
         Notify(msg::PLAYER_PLAYSTATE, s);
+}
+
+void CWMPWindow::OnFrame(const QImage& frame, bool first)
+{
+    // Pictures still on their way when the stream stopped are dropped.
+    if (hostWindow && states.IsOpen())
+        hostWindow->ShowFrame(frame, first);
 }
 
 void CWMPWindow::OnFrameShown(bool first)

@@ -73,6 +73,7 @@ private:
     void Notify(uintptr_t kind, intptr_t value);
     void Command(std::initializer_list<const char*> args);
     void SetFlag(const char* name, bool value);
+    void OnFrame(const QImage& frame, bool first);
     void OnFrameShown(bool first);
     bool HasVideoTrack() const;
     void ReportFailure(const QString& engineError);

@@ -19,6 +19,8 @@ public:
     std::vector<int> StopRequested();
 
     int State() const { return state; }
+    // Between the start of an opening and the stop or end of that stream.
+    bool IsOpen() const { return loading; }
 
 private:
     std::vector<int> Announce(std::vector<int> states);

@@ -2,6 +2,7 @@
 
 #include "platform/KeyCodes.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -26,6 +27,12 @@ void VideoWidget::ShowFrame(const QImage& f, bool first)
     update();
     if (handlers.frameShown)
         handlers.frameShown(first);
+}
+
+void VideoWidget::ClearFrame()
+{
+    frame = QImage();
+    update();
 }
 
 bool VideoWidget::event(QEvent* e)
@@ -85,6 +92,18 @@ void VideoWidget::mouseDoubleClickEvent(QMouseEvent* event)
         SetFullScreen(!fullScreen);
 }
 
+void VideoWidget::closeEvent(QCloseEvent* event)
+{
+    // Closing the full-screen window (Alt+F4, the window manager) leaves full
+    // screen; it must not take the video area away from the main window.
+    if (!fullScreen) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    SetFullScreen(false);
+}
+
 void VideoWidget::SetFullScreen(bool on)
 {
     if (on == fullScreen)
@@ -93,18 +112,28 @@ void VideoWidget::SetFullScreen(bool on)
         homeParent = parentWidget();
         homeGeometry = geometry();
         fullScreen = true;
-        setParent(nullptr, Qt::Window);
-        setWindowTitle(homeParent ? homeParent->window()->windowTitle() : QString());
+        // A window of its own, but transient for the main window: window
+        // managers then keep it above the main window and give it the keys.
+        QWidget* owner = homeParent ? homeParent->window() : nullptr;
+        setParent(owner, Qt::Window);
+        setWindowTitle(owner ? owner->windowTitle() : QString());
         showFullScreen();
+        raise();
         activateWindow();
         setFocus();
         return;
     }
     fullScreen = false;
     hide();
-    setParent(homeParent);
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
+    setParent(homeParent, Qt::Widget);
     setGeometry(homeGeometry);
     show();
+    // The keys go back to the main window.
+    if (QWidget* owner = window(); owner != this) {
+        owner->activateWindow();
+        owner->setFocus();
+    }
     if (handlers.fullScreenLeft)
         handlers.fullScreenLeft();
 }

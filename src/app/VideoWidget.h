@@ -24,6 +24,8 @@ public:
     void SetHandlers(Handlers h) { handlers = std::move(h); }
     void ShowFrame(const QImage& frame, bool first);
     const QImage& Frame() const { return frame; }
+    // Back to a black area, as when nothing has played yet.
+    void ClearFrame();
 
     void SetFullScreen(bool on);
     bool IsFullScreen() const { return fullScreen; }
@@ -35,6 +37,7 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
+    void closeEvent(QCloseEvent*) override;
 
 private:
     QSize DeviceSize() const;

@@ -7,6 +7,8 @@
 
 #include <QContextMenuEvent>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -63,6 +65,27 @@ TEST_F(MenusTest, HideMenuTwiceRestoresTheLayoutAndBothMenusFollow)
     QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier);
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MenusTest, AlwaysOnTopTogglesWithoutEndingTheWindowsRun)
+{
+    Start();
+    bool closedByTest = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier);
+        EXPECT_TRUE(window->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+        QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier);
+        EXPECT_FALSE(window->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+        EXPECT_EQ(window->Settings().alwaysOnTop, 0);
+        QTimer::singleShot(100, window.get(), [&] {
+            closedByTest = true;
+            window->close();
+        });
+    });
+    // The program runs the main window modally: the run must end only by
+    // closing it.
+    window->exec();
+    EXPECT_TRUE(closedByTest);
 }
 
 TEST_F(MenusTest, NativeSizeTwiceOnlyRepeatsThePlayerCall)

@@ -175,4 +175,18 @@ TEST_F(PlaybackStatusTest, KeepAwakeRestartsTheIdleCountdownUnlessMinimised)
     EXPECT_EQ(resets, 1);
 }
 
+TEST_F(PlaybackStatusTest, KeepAwakeOutlivesTheStreamsEndAndClosingStopsBothTimers)
+{
+    PlayChannel(server->Url("short.ts"), "Short");
+    QTRY_COMPARE_WITH_TIMEOUT(window->StatusLine()->Text(), QString("Short"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->StatusLine()->Text(), QString("Stopped"), 20000);
+    EXPECT_TRUE(KeepAwake());
+    EXPECT_TRUE(window->PlayPanel()->playing);
+    window->SendMessage(msg::UM_PLAYEREVENT, msg::PLAYER_PLAYSTATE, playstate::Buffering);
+    EXPECT_TRUE(window->Timers().IsActive(CLumivaneDlg::TIMER_BUFFERING));
+    window->Destroy();
+    EXPECT_FALSE(KeepAwake());
+    EXPECT_FALSE(window->Timers().IsActive(CLumivaneDlg::TIMER_BUFFERING));
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,6 +95,9 @@ TEST_P(PlayerStreamTest, OpensPlaysShowsThePatternStopsAndReopens)
     player.stop();
     EXPECT_EQ(host.states.back(), playstate::Stopped);
     EXPECT_EQ(player.get_playState(), playstate::Stopped);
+    // Neither the last picture nor those still on their way stay on screen.
+    QTest::qWait(300);
+    EXPECT_TRUE(player.HostWindow()->Frame().isNull());
 
     host.states.clear();
     player.play();
@@ -104,6 +108,22 @@ TEST_P(PlayerStreamTest, OpensPlaysShowsThePatternStopsAndReopens)
 INSTANTIATE_TEST_SUITE_P(Formats, PlayerStreamTest,
                          ::testing::Values(StreamCase{"MpegTs", "pattern.ts"}, StreamCase{"Hls", "pattern.m3u8"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerTest, AStreamPlayedToItsEndReportsMediaEndedThenStopped)
+{
+    player.OpenUrl(server->Url("short.ts"));
+    QTRY_VERIFY_WITH_TIMEOUT(host.Saw(playstate::Playing), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(player.get_playState(), playstate::Stopped, 20000);
+    ASSERT_GE(host.states.size(), 2u);
+    EXPECT_EQ(host.states[host.states.size() - 2], playstate::MediaEnded);
+    EXPECT_EQ(host.errors, 0);
+    EXPECT_TRUE(player.HostWindow()->Frame().isNull());
+
+    // Play after the end opens the stream again.
+    host.states.clear();
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(host.Saw(playstate::Playing), 20000);
+}
 
 TEST_F(PlayerTest, VolumeAndStretchReachTheEngineAndMuteStaysOff)
 {
@@ -179,14 +199,27 @@ TEST_F(PlayerTest, FullScreenShowsTheVideoAloneAndComesBack)
     player.put_fullScreen(true);
     EXPECT_TRUE(video->isWindow());
     EXPECT_TRUE(player.get_fullScreen());
+    // Transient for the window it came from, so a window manager keeps it
+    // above that window instead of leaving it behind.
+    ASSERT_TRUE(video->windowHandle());
+    EXPECT_EQ(video->windowHandle()->transientParent(), host.windowHandle());
     QTest::keyClick(video, Qt::Key_Escape);
     EXPECT_FALSE(player.get_fullScreen());
+    EXPECT_FALSE(video->isWindow());
     EXPECT_EQ(video->parentWidget(), &host);
     EXPECT_EQ(video->geometry(), home);
     QTest::mouseDClick(video, Qt::LeftButton);
     EXPECT_TRUE(player.get_fullScreen());
     player.put_fullScreen(false);
     EXPECT_FALSE(video->isWindow());
+
+    // Closing the full-screen window (Alt+F4) only leaves full screen.
+    player.put_fullScreen(true);
+    EXPECT_FALSE(video->close());
+    EXPECT_FALSE(player.get_fullScreen());
+    EXPECT_FALSE(video->isWindow());
+    EXPECT_TRUE(video->isVisible());
+    EXPECT_EQ(video->geometry(), home);
 }
 
 TEST(PlayerCreation, AFailedCreateReleasesWhatExistsAndCloseIsRepeatable)

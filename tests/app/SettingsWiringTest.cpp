@@ -4,7 +4,9 @@
 #include "support/QtPrinters.h"
 
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <csignal>
 
@@ -95,6 +97,33 @@ TEST_F(SettingsWiringTest, APackThatFailsWhileRunningKeepsThePreviousTexts)
     EXPECT_TRUE(boxes.empty());
     window->Destroy();
     EXPECT_TRUE(ReadSettings().contains(R"(<Language ID="English"/>)"));
+}
+
+TEST_F(SettingsWiringTest, ClosingFromOutsideEndsTheRunWhileADialogIsOpen)
+{
+    Start();
+    bool dialogOnTop = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        QTimer::singleShot(100, window.get(), [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            dialogOnTop = modal && modal != window.get();
+            window->CloseFromOutside();
+        });
+        window->OnCommand(cmd::ID_ABOUT);
+    });
+    // Should the window's run not end, hide everything after a while so the
+    // test fails instead of hanging.
+    QTimer::singleShot(5000, window.get(), [] {
+        while (QWidget* modal = QApplication::activeModalWidget())
+            modal->hide();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    window->exec();
+    EXPECT_TRUE(dialogOnTop);
+    EXPECT_LT(clock.elapsed(), 4000);
+    window->Destroy();
+    EXPECT_TRUE(ReadSettings().contains("<WindowPosition"));
 }
 
 // The program stopped by a signal saves like a normal close.

@@ -163,5 +163,11 @@ void LocalHttpServer::Serve(int client)
         }
     }
     ::shutdown(client, SHUT_WR);
+    // Forget the descriptor before closing it: once closed, its number may be
+    // reused by any other socket of the process, which Stop() must not touch.
+    {
+        std::lock_guard lock(clientsMutex);
+        std::erase(clientSockets, client);
+    }
     ::close(client);
 }

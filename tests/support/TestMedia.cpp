@@ -39,8 +39,13 @@ QString Folder()
     lock.setStaleLockTime(180000);
     if (!lock.lock())
         return {};
+    // The first second alone, for playing a stream to its end.
+    const auto makeShort = [&dir] {
+        return QFileInfo::exists(dir + "/short.ts")
+            || Ffmpeg({"-i", "pattern.ts", "-t", "1", "-c", "copy", "-f", "mpegts", "short.ts"}, dir);
+    };
     if (QFileInfo::exists(dir + "/ready"))
-        return dir;
+        return makeShort() ? dir : QString();
     const QString pattern = "color=c=red:s=160x240:r=25[a];color=c=blue:s=160x240:r=25[b];[a][b]hstack,format=yuv420p";
     const bool ok = Ffmpeg({"-f", "lavfi", "-i", pattern, "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
                             "-t", "8", "-c:v", "libx264", "-preset", "ultrafast", "-g", "12", "-c:a", "aac",
@@ -48,7 +53,8 @@ QString Folder()
                            dir)
         && Ffmpeg({"-i", "pattern.ts", "-c", "copy", "-f", "hls", "-hls_time", "1", "-hls_list_size", "0",
                    "-hls_playlist_type", "vod", "-hls_segment_filename", "pattern%03d.ts", "pattern.m3u8"},
-                  dir);
+                  dir)
+        && makeShort();
     if (!ok)
         return {};
     // Bytes that no demuxer recognises.

@@ -7,8 +7,9 @@
 // H.264, left half pure red and right half pure blue, as MPEG-TS and as HLS.
 namespace testmedia {
 
-// The folder holding "pattern.ts", "pattern.m3u8" (with its segments) and
-// "notvideo.ts"; empty when ffmpeg is missing or fails.
+// The folder holding "pattern.ts", "pattern.m3u8" (with its segments),
+// "short.ts" (its first second) and "notvideo.ts"; empty when ffmpeg is
+// missing or fails.
 QString Folder();
 
 inline QColor LeftColour() { return QColor(255, 0, 0); }
