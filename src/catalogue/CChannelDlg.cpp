@@ -131,6 +131,10 @@ void CChannelDlg::BuildControls()
     tabs->setObjectName("IDC_CHANNEL_TABS");
     tabs->setIconSize(QSize(16, 16));
     tabs->setDrawBase(false);
+    // Both tabs stay in view in a narrow window: long captions are shortened
+    // rather than scrolled away.
+    tabs->setUsesScrollButtons(false);
+    tabs->setElideMode(Qt::ElideRight);
     tabs->addTab(ProgramIcon(129), QString());
     tabs->addTab(ProgramIcon(130), QString());
     connect(tabs, &QTabBar::currentChanged, this, [this](int index) { SwitchTab(index); });
