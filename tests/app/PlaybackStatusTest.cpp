@@ -68,8 +68,9 @@ TEST_F(PlaybackStatusTest, AGoodStreamShowsOpeningBufferingThenTheChannelName)
     QTRY_COMPARE_WITH_TIMEOUT(window->StatusLine()->Text(), QString("Test Channel"), 30000);
     EXPECT_EQ(status.Texts().value(2), "Test Channel") << status.Texts().join(" | ").toStdString();
     for (const QString& t : status.Texts()) {
-        if (t.startsWith("Buffering "))
+        if (t.startsWith("Buffering ")) {
             EXPECT_TRUE(QRegularExpression("^Buffering \\d{1,3}%$").match(t).hasMatch()) << t.toStdString();
+        }
     }
     // Once playing, the next tick stops the buffering timer.
     QTRY_VERIFY_WITH_TIMEOUT(!window->Timers().IsActive(CLumivaneDlg::TIMER_BUFFERING), 1000);
