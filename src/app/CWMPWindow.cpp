@@ -14,6 +14,8 @@ namespace {
 bool failCreateForTesting = false;
 
 enum ObservedProperty : uint64_t { PausedForCache = 1, CacheBuffering };
+// Reply tag of the asynchronous load command.
+constexpr uint64_t LoadReply = 100;
 
 QString ClassifyFailure(const QString& log)
 {
@@ -122,6 +124,7 @@ void CWMPWindow::Close()
     if (engine) {
         mpv_terminate_destroy(engine);
         engine = nullptr;
+        pendingStarts = 0;
     }
     if (hostWindow) {
         hostWindow->SetHandlers({});
@@ -157,13 +160,20 @@ void CWMPWindow::OpenUrl(const QString& address)
 {
     currentAddress = address;
     ++openSerial;
+    stopRequested = false;
     lastError.clear();
     lastLogError.clear();
     engineStartMs = firstFrameMs = -1;
     sinceOpen.start();
     Announce(states.Opening());
     const QByteArray utf8 = address.toUtf8();
-    Command({"loadfile", utf8.constData(), "replace"});
+    if (!engine)
+        return;
+    // Until the engine starts this address, what it reports still belongs to
+    // the stream being replaced.
+    ++pendingStarts;
+    const char* args[] = {"loadfile", utf8.constData(), "replace", nullptr};
+    mpv_command_async(engine, LoadReply, args);
 }
 
 void CWMPWindow::SetMute(bool on) { put_volume(on ? 0 : lastVolume); }
@@ -198,6 +208,7 @@ void CWMPWindow::play()
 void CWMPWindow::stop()
 {
     ++openSerial;
+    stopRequested = true;
     Command({"stop"});
     Announce(states.StopRequested());
 }
@@ -286,8 +297,30 @@ void CWMPWindow::HandleEvent(const mpv_event& event)
 {
     switch (event.event_id) {
     case MPV_EVENT_START_FILE:
-        Announce(states.Opening());
+        if (pendingStarts > 0)
+            --pendingStarts;
+        // A load overtaken by stop() starts in the engine only to end again.
+        if (pendingStarts == 0 && !stopRequested)
+            Announce(states.Opening());
+        return;
+    case MPV_EVENT_COMMAND_REPLY:
+        // A load the engine refused outright never starts.
+        if (event.reply_userdata == LoadReply && event.error < 0 && pendingStarts > 0) {
+            --pendingStarts;
+            if (pendingStarts == 0)
+                ReportFailure(QString::fromUtf8(mpv_error_string(event.error)));
+        }
+        return;
+    case MPV_EVENT_LOG_MESSAGE:
+    case MPV_EVENT_PROPERTY_CHANGE:
         break;
+    default:
+        if (pendingStarts > 0)
+            return;
+        break;
+    }
+
+    switch (event.event_id) {
     case MPV_EVENT_FILE_LOADED:
         Announce(states.Loaded());
         break;
@@ -326,7 +359,7 @@ void CWMPWindow::HandleEvent(const mpv_event& event)
         const auto* prop = static_cast<const mpv_event_property*>(event.data);
         switch (event.reply_userdata) {
         case PausedForCache:
-            if (prop->format == MPV_FORMAT_FLAG)
+            if (prop->format == MPV_FORMAT_FLAG && pendingStarts == 0)
                 Announce(states.CacheWait(*static_cast<int*>(prop->data) != 0));
             break;
         case CacheBuffering:

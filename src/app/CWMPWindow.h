@@ -88,6 +88,8 @@ private:
     QString lastLogError;
     QString lastError;
     int openSerial = 0;
+    int pendingStarts = 0;
+    bool stopRequested = false;
     QElapsedTimer sinceOpen;
     qint64 engineStartMs = -1;
     qint64 firstFrameMs = -1;

@@ -1,3 +1,4 @@
+#include "support/Eventually.h"
 #include "app/CLumivaneDlg.h"
 #include "app/CommandIds.h"
 #include "app/VideoWidget.h"
@@ -79,12 +80,12 @@ protected:
     // channel's name in the status line once it plays.
     static void ExpectPlaying(CLumivaneDlg& window, const QString& name)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(window.StatusLine()->Text(), name, 20000);
+        ASSERT_EVENTUALLY_EQ(window.StatusLine()->Text(), name, 20000);
         const auto pixel = [&](double fx) {
             const QImage& frame = window.Player().HostWindow()->Frame();
             return frame.isNull() ? QColor() : frame.pixelColor(int(frame.width() * fx), frame.height() / 2);
         };
-        QTRY_VERIFY_WITH_TIMEOUT(testmedia::Near(pixel(0.25), testmedia::LeftColour()), 5000);
+        ASSERT_EVENTUALLY(testmedia::Near(pixel(0.25), testmedia::LeftColour()), 5000);
         EXPECT_TRUE(testmedia::Near(pixel(0.75), testmedia::RightColour())) << pixel(0.75).name().toStdString();
     }
 

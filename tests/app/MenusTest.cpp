@@ -1,3 +1,4 @@
+#include "support/Eventually.h"
 #include "app/CommandIds.h"
 #include "app/VideoWidget.h"
 #include "support/MainWindowFixture.h"
@@ -98,10 +99,10 @@ TEST_F(MenusTest, NativeSizeTwiceOnlyRepeatsThePlayerCall)
         EXPECT_TRUE(m.Find(m.Context(), cmd::ID_NATIVE_SIZE)->isChecked());
         EXPECT_FALSE(m.Find(m.Main(1), cmd::ID_STRETCH)->isChecked());
     }
-    QTRY_VERIFY_WITH_TIMEOUT(window->Player().EngineUnscaled(), 2000);
+    ASSERT_EVENTUALLY(window->Player().EngineUnscaled(), 2000);
     window->OnCommand(cmd::ID_STRETCH);
     EXPECT_TRUE(m.Find(m.Main(1), cmd::ID_STRETCH)->isChecked());
-    QTRY_VERIFY_WITH_TIMEOUT(!window->Player().EngineUnscaled(), 2000);
+    ASSERT_EVENTUALLY(!window->Player().EngineUnscaled(), 2000);
 }
 
 TEST_F(MenusTest, ALanguageChangeRelabelsAndKeepsTheCheckMarks)

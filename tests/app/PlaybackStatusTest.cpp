@@ -1,3 +1,4 @@
+#include "support/Eventually.h"
 #include "app/CommandIds.h"
 #include "app/VideoWidget.h"
 #include "platform/Messages.h"
@@ -62,10 +63,10 @@ TEST_F(PlaybackStatusTest, AGoodStreamShowsOpeningBufferingThenTheChannelName)
     EXPECT_TRUE(window->PlayPanel()->channelLoaded);
     EXPECT_TRUE(window->PlayPanel()->playing);
     EXPECT_TRUE(KeepAwake());
-    QTRY_COMPARE_WITH_TIMEOUT(window->StatusLine()->Text(), QString("Test Channel"), 30000);
+    ASSERT_EVENTUALLY_EQ(window->StatusLine()->Text(), QString("Test Channel"), 30000);
     EXPECT_EQ(status.Texts().value(1), "Connecting...");
-    QTRY_VERIFY_WITH_TIMEOUT(status.SawPrefix("Buffering "), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(window->StatusLine()->Text(), QString("Test Channel"), 30000);
+    ASSERT_EVENTUALLY(status.SawPrefix("Buffering "), 30000);
+    ASSERT_EVENTUALLY_EQ(window->StatusLine()->Text(), QString("Test Channel"), 30000);
     EXPECT_EQ(status.Texts().value(2), "Test Channel") << status.Texts().join(" | ").toStdString();
     for (const QString& t : status.Texts()) {
         if (t.startsWith("Buffering ")) {
@@ -73,7 +74,7 @@ TEST_F(PlaybackStatusTest, AGoodStreamShowsOpeningBufferingThenTheChannelName)
         }
     }
     // Once playing, the next tick stops the buffering timer.
-    QTRY_VERIFY_WITH_TIMEOUT(!window->Timers().IsActive(CLumivaneDlg::TIMER_BUFFERING), 1000);
+    ASSERT_EVENTUALLY(!window->Timers().IsActive(CLumivaneDlg::TIMER_BUFFERING), 1000);
     EXPECT_EQ(window->StatusLine()->Text(), "Test Channel");
 
     // The strip's stop sends UM_PLAYSTOP 1: stopped, and the keep-awake timer ends.
@@ -85,17 +86,17 @@ TEST_F(PlaybackStatusTest, AGoodStreamShowsOpeningBufferingThenTheChannelName)
     EXPECT_FALSE(KeepAwake());
     window->SendMessage(msg::UM_PLAYSTOP, 0, 0);
     EXPECT_TRUE(KeepAwake());
-    QTRY_COMPARE_WITH_TIMEOUT(window->StatusLine()->Text(), QString("Test Channel"), 30000);
+    ASSERT_EVENTUALLY_EQ(window->StatusLine()->Text(), QString("Test Channel"), 30000);
 }
 
 TEST_F(PlaybackStatusTest, AFailingStreamSaysItIsUnavailable)
 {
     PlayChannel(server->Url("missing.ts"), "Gone");
-    QTRY_COMPARE_WITH_TIMEOUT(window->StatusLine()->Text(), QString("Stream unavailable"), 20000);
+    ASSERT_EVENTUALLY_EQ(window->StatusLine()->Text(), QString("Stream unavailable"), 20000);
     // A pack with only six status lines shows its ready text instead.
     window->LanguagePack().sections[CLanguage::Status].removeLast();
     PlayChannel(server->Url("missing.ts"), "Gone");
-    QTRY_COMPARE_WITH_TIMEOUT(window->StatusLine()->Text(), QString("Ready"), 20000);
+    ASSERT_EVENTUALLY_EQ(window->StatusLine()->Text(), QString("Ready"), 20000);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -106,7 +107,7 @@ TEST_F(PlaybackStatusTest, SpaceDoesNothingBeforeAChannelThenAlternatesStopAndPl
     EXPECT_EQ(window->Player().get_playState(), 0);
 
     PlayChannel(server->Url("pattern.ts"), "Test Channel");
-    QTRY_COMPARE_WITH_TIMEOUT(window->Player().get_playState(), playstate::Playing, 20000);
+    ASSERT_EVENTUALLY_EQ(window->Player().get_playState(), playstate::Playing, 20000);
     QTest::keyClick(window.get(), Qt::Key_Space);
     EXPECT_FALSE(window->PlayPanel()->playing);
     EXPECT_EQ(window->Player().get_playState(), playstate::Stopped);
@@ -114,7 +115,7 @@ TEST_F(PlaybackStatusTest, SpaceDoesNothingBeforeAChannelThenAlternatesStopAndPl
     EXPECT_TRUE(KeepAwake());
     QTest::keyClick(window.get(), Qt::Key_Space);
     EXPECT_TRUE(window->PlayPanel()->playing);
-    QTRY_COMPARE_WITH_TIMEOUT(window->Player().get_playState(), playstate::Playing, 20000);
+    ASSERT_EVENTUALLY_EQ(window->Player().get_playState(), playstate::Playing, 20000);
 
     // Space reported by the full-screen video stops the stream only.
     window->Player().put_fullScreen(true);
@@ -138,27 +139,27 @@ TEST_F(PlaybackStatusTest, WheelSliderAndMute)
     EXPECT_EQ(window->Settings().soundVolume, 0);
     Wheel(-120);
     EXPECT_EQ(window->Settings().soundVolume, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(window->Player().EngineVolume(), 0.0, 2000);
+    ASSERT_EVENTUALLY_EQ(window->Player().EngineVolume(), 0.0, 2000);
 
     // Mute on, then the slider: heard at the slider's volume, still muted;
     // mute off keeps that volume.
     window->SendMessage(msg::UM_SETMUTE, 1, 0);
     EXPECT_EQ(window->Settings().soundMute, 1);
     window->SendMessage(msg::UM_SETVOLUME, 0, 60);
-    QTRY_COMPARE_WITH_TIMEOUT(window->Player().EngineVolume(), 60.0, 2000);
+    ASSERT_EVENTUALLY_EQ(window->Player().EngineVolume(), 60.0, 2000);
     EXPECT_EQ(window->Settings().soundMute, 1);
     window->SendMessage(msg::UM_SETMUTE, 0, 0);
     EXPECT_EQ(window->Settings().soundMute, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(window->Player().EngineVolume(), 60.0, 2000);
+    ASSERT_EVENTUALLY_EQ(window->Player().EngineVolume(), 60.0, 2000);
 
     // The mute command and the player's M key share one toggle.
     window->OnCommand(cmd::ID_MUTE);
     EXPECT_TRUE(window->PlayPanel()->muted);
-    QTRY_COMPARE_WITH_TIMEOUT(window->Player().EngineVolume(), 0.0, 2000);
+    ASSERT_EVENTUALLY_EQ(window->Player().EngineVolume(), 0.0, 2000);
     window->SendMessage(msg::UM_PLAYEREVENT, msg::PLAYER_KEYDOWN, 77);
     EXPECT_FALSE(window->PlayPanel()->muted);
     EXPECT_EQ(window->Settings().soundMute, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(window->Player().EngineVolume(), 60.0, 2000);
+    ASSERT_EVENTUALLY_EQ(window->Player().EngineVolume(), 60.0, 2000);
     EXPECT_FALSE(window->Player().EngineMuted());
 }
 
@@ -179,8 +180,8 @@ TEST_F(PlaybackStatusTest, KeepAwakeRestartsTheIdleCountdownUnlessMinimised)
 TEST_F(PlaybackStatusTest, KeepAwakeOutlivesTheStreamsEndAndClosingStopsBothTimers)
 {
     PlayChannel(server->Url("short.ts"), "Short");
-    QTRY_COMPARE_WITH_TIMEOUT(window->StatusLine()->Text(), QString("Short"), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(window->StatusLine()->Text(), QString("Stopped"), 20000);
+    ASSERT_EVENTUALLY_EQ(window->StatusLine()->Text(), QString("Short"), 20000);
+    ASSERT_EVENTUALLY_EQ(window->StatusLine()->Text(), QString("Stopped"), 20000);
     EXPECT_TRUE(KeepAwake());
     EXPECT_TRUE(window->PlayPanel()->playing);
     window->SendMessage(msg::UM_PLAYEREVENT, msg::PLAYER_PLAYSTATE, playstate::Buffering);

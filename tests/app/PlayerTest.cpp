@@ -1,3 +1,4 @@
+#include "support/Eventually.h"
 #include "app/CWMPWindow.h"
 #include "app/VideoWidget.h"
 #include "platform/MessageTarget.h"
@@ -84,11 +85,11 @@ TEST_P(PlayerStreamTest, OpensPlaysShowsThePatternStopsAndReopens)
     player.OpenUrl(server->Url(GetParam().path));
     ASSERT_FALSE(host.states.empty());
     EXPECT_EQ(host.states.front(), playstate::Transitioning);
-    QTRY_VERIFY_WITH_TIMEOUT(host.Saw(playstate::Playing), 20000);
+    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
     EXPECT_EQ(host.errors, 0);
 
     // The picture in the widget is the pattern: red left, blue right.
-    QTRY_VERIFY_WITH_TIMEOUT(testmedia::Near(PixelAt(0.25, 0.5), testmedia::LeftColour()), 5000);
+    ASSERT_EVENTUALLY(testmedia::Near(PixelAt(0.25, 0.5), testmedia::LeftColour()), 5000);
     EXPECT_TRUE(testmedia::Near(PixelAt(0.75, 0.5), testmedia::RightColour())) << PixelAt(0.75, 0.5).name().toStdString();
     EXPECT_GE(player.MsToFirstFrame(), player.MsToEngineStart());
 
@@ -102,7 +103,7 @@ TEST_P(PlayerStreamTest, OpensPlaysShowsThePatternStopsAndReopens)
     host.states.clear();
     player.play();
     EXPECT_EQ(host.states.front(), playstate::Transitioning);
-    QTRY_VERIFY_WITH_TIMEOUT(host.Saw(playstate::Playing), 20000);
+    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PlayerStreamTest,
@@ -112,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, PlayerStreamTest,
 TEST_F(PlayerTest, AStreamPlayedToItsEndReportsMediaEndedThenStopped)
 {
     player.OpenUrl(server->Url("short.ts"));
-    QTRY_VERIFY_WITH_TIMEOUT(host.Saw(playstate::Playing), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(player.get_playState(), playstate::Stopped, 20000);
+    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
+    ASSERT_EVENTUALLY_EQ(player.get_playState(), playstate::Stopped, 20000);
     ASSERT_GE(host.states.size(), 2u);
     EXPECT_EQ(host.states[host.states.size() - 2], playstate::MediaEnded);
     EXPECT_EQ(host.errors, 0);
@@ -122,24 +123,54 @@ TEST_F(PlayerTest, AStreamPlayedToItsEndReportsMediaEndedThenStopped)
     // Play after the end opens the stream again.
     host.states.clear();
     player.play();
-    QTRY_VERIFY_WITH_TIMEOUT(host.Saw(playstate::Playing), 20000);
+    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
+}
+
+TEST_F(PlayerTest, SwitchingStreamsReportsOnlyTheNewStream)
+{
+    player.OpenUrl(server->Url("pattern.ts"));
+    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
+
+    // Straight from a playing stream to one that fails: nothing of the old
+    // stream may show through as "playing".
+    host.states.clear();
+    player.OpenUrl(server->Url("missing.ts"));
+    ASSERT_EVENTUALLY(host.Saw(playstate::Ready), 20000);
+    EXPECT_EQ(host.states, (std::vector<int>{playstate::Transitioning, playstate::Ready}));
+    EXPECT_EQ(host.errors, 1);
+
+    // Two loads in a row: the first one's events are not reported.
+    host.states.clear();
+    player.OpenUrl(server->Url("missing.ts"));
+    player.OpenUrl(server->Url("pattern.ts"));
+    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
+    EXPECT_FALSE(host.Saw(playstate::Ready));
+    EXPECT_EQ(host.errors, 1);
+
+    // A stop right after a load stays stopped.
+    host.states.clear();
+    player.OpenUrl(server->Url("pattern.ts"));
+    player.stop();
+    QTest::qWait(1500);
+    EXPECT_EQ(host.states.back(), playstate::Stopped);
+    EXPECT_EQ(player.get_playState(), playstate::Stopped);
 }
 
 TEST_F(PlayerTest, VolumeAndStretchReachTheEngineAndMuteStaysOff)
 {
     player.put_volume(37);
-    QTRY_COMPARE_WITH_TIMEOUT(player.EngineVolume(), 37.0, 2000);
+    ASSERT_EVENTUALLY_EQ(player.EngineVolume(), 37.0, 2000);
     player.lastVolume = 64;
     player.SetMute(true);
-    QTRY_COMPARE_WITH_TIMEOUT(player.EngineVolume(), 0.0, 2000);
+    ASSERT_EVENTUALLY_EQ(player.EngineVolume(), 0.0, 2000);
     player.SetMute(false);
-    QTRY_COMPARE_WITH_TIMEOUT(player.EngineVolume(), 64.0, 2000);
+    ASSERT_EVENTUALLY_EQ(player.EngineVolume(), 64.0, 2000);
     EXPECT_FALSE(player.EngineMuted());
 
     player.put_stretchToFit(false);
-    QTRY_VERIFY_WITH_TIMEOUT(player.EngineUnscaled(), 2000);
+    ASSERT_EVENTUALLY(player.EngineUnscaled(), 2000);
     player.put_stretchToFit(true);
-    QTRY_VERIFY_WITH_TIMEOUT(!player.EngineUnscaled(), 2000);
+    ASSERT_EVENTUALLY(!player.EngineUnscaled(), 2000);
 }
 
 struct FailureCase {
@@ -163,7 +194,7 @@ TEST_P(PlayerFailureTest, ReportsAnErrorAndReadyWithoutHanging)
         address = server->Url("notvideo.ts");
 
     player.OpenUrl(address);
-    QTRY_VERIFY_WITH_TIMEOUT(host.Saw(playstate::Ready), 20000);
+    ASSERT_EVENTUALLY(host.Saw(playstate::Ready), 20000);
     EXPECT_EQ(host.errors, 1);
     EXPECT_FALSE(host.Saw(playstate::Playing));
     EXPECT_TRUE(player.LastError().startsWith(GetParam().reason)) << player.LastError().toStdString();
@@ -171,7 +202,7 @@ TEST_P(PlayerFailureTest, ReportsAnErrorAndReadyWithoutHanging)
     // The player is still usable afterwards.
     host.states.clear();
     player.OpenUrl(server->Url("pattern.ts"));
-    QTRY_VERIFY_WITH_TIMEOUT(host.Saw(playstate::Playing), 20000);
+    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, PlayerFailureTest,

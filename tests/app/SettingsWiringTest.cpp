@@ -1,3 +1,4 @@
+#include "support/Eventually.h"
 #include "app/CommandIds.h"
 #include "app/VideoWidget.h"
 #include "support/MainWindowFixture.h"
@@ -42,8 +43,8 @@ TEST_F(SettingsWiringTest, APreparedFolderIsAppliedAndTheRunsChangesAreSaved)
     EXPECT_TRUE(w.PlayPanel()->isVisible());
     EXPECT_EQ(w.PlayPanel()->volume, 40);
     EXPECT_TRUE(w.PlayPanel()->muted);
-    QTRY_COMPARE_WITH_TIMEOUT(w.Player().EngineVolume(), 0.0, 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(w.Player().EngineUnscaled(), 2000);
+    ASSERT_EVENTUALLY_EQ(w.Player().EngineVolume(), 0.0, 2000);
+    ASSERT_EVENTUALLY(w.Player().EngineUnscaled(), 2000);
     EXPECT_TRUE(boxes.empty());
 
     // What the run changes reaches the file when the window closes.

@@ -1,3 +1,4 @@
+#include "support/Eventually.h"
 #include "platform/TimerSet.h"
 
 #include <QTest>
@@ -10,7 +11,7 @@ TEST(TimerSet, StartingARunningTimerRestartsItWithTheNewPeriod)
     timers.Start(100, 10000);
     timers.Start(100, 20);
     EXPECT_EQ(timers.Interval(100), 20);
-    QTRY_VERIFY_WITH_TIMEOUT(!ticks.empty(), 2000);
+    ASSERT_EVENTUALLY(!ticks.empty(), 2000);
     EXPECT_EQ(ticks.front(), 100);
     timers.Kill(100);
     EXPECT_FALSE(timers.IsActive(100));
