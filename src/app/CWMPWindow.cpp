@@ -14,8 +14,20 @@ namespace {
 bool failCreateForTesting = false;
 
 enum ObservedProperty : uint64_t { PausedForCache = 1, CacheBuffering };
-// Reply tag of the asynchronous load command.
-constexpr uint64_t LoadReply = 100;
+// Reply tags of the asynchronous load commands: this base plus the load's serial.
+constexpr uint64_t LoadReplyBase = 1000;
+
+// The playlist entry a load command created, from its reply.
+int64_t LoadedEntry(const mpv_node& result)
+{
+    if (result.format != MPV_FORMAT_NODE_MAP)
+        return -1;
+    for (int i = 0; i < result.u.list->num; ++i) {
+        if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0 && result.u.list->values[i].format == MPV_FORMAT_INT64)
+            return result.u.list->values[i].u.int64;
+    }
+    return -1;
+}
 
 QString ClassifyFailure(const QString& log)
 {
@@ -124,7 +136,6 @@ void CWMPWindow::Close()
     if (engine) {
         mpv_terminate_destroy(engine);
         engine = nullptr;
-        pendingStarts = 0;
     }
     if (hostWindow) {
         hostWindow->SetHandlers({});
@@ -169,11 +180,11 @@ void CWMPWindow::OpenUrl(const QString& address)
     const QByteArray utf8 = address.toUtf8();
     if (!engine)
         return;
-    // Until the engine starts this address, what it reports still belongs to
-    // the stream being replaced.
-    ++pendingStarts;
+    // Until the engine starts this load, what it reports belongs to the
+    // stream being replaced; the load's reply names the entry to wait for.
+    wantedEntry = -1;
     const char* args[] = {"loadfile", utf8.constData(), "replace", nullptr};
-    mpv_command_async(engine, LoadReply, args);
+    mpv_command_async(engine, LoadReplyBase + uint64_t(openSerial), args);
 }
 
 void CWMPWindow::SetMute(bool on) { put_volume(on ? 0 : lastVolume); }
@@ -245,6 +256,11 @@ void CWMPWindow::ReportFailure(const QString& engineError)
     Announce(states.Ended(PlayStateMachine::End::Error));
 }
 
+bool CWMPWindow::IsCurrent() const
+{
+    return !stopRequested && wantedEntry >= 0 && startedEntry == wantedEntry;
+}
+
 bool CWMPWindow::HasVideoTrack() const
 {
     // Read once when playback starts; "no" does not convert to a number.
@@ -297,25 +313,30 @@ void CWMPWindow::HandleEvent(const mpv_event& event)
 {
     switch (event.event_id) {
     case MPV_EVENT_START_FILE:
-        if (pendingStarts > 0)
-            --pendingStarts;
-        // A load overtaken by stop() starts in the engine only to end again.
-        if (pendingStarts == 0 && !stopRequested)
+        startedEntry = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+        if (IsCurrent())
             Announce(states.Opening());
         return;
     case MPV_EVENT_COMMAND_REPLY:
-        // A load the engine refused outright never starts.
-        if (event.reply_userdata == LoadReply && event.error < 0 && pendingStarts > 0) {
-            --pendingStarts;
-            if (pendingStarts == 0)
-                ReportFailure(QString::fromUtf8(mpv_error_string(event.error)));
+        if (event.reply_userdata != LoadReplyBase + uint64_t(openSerial))
+            return; // an older load, or another command
+        if (event.error < 0) {
+            ReportFailure(QString::fromUtf8(mpv_error_string(event.error)));
+            return;
         }
+        wantedEntry = LoadedEntry(static_cast<const mpv_event_command*>(event.data)->result);
+        if (IsCurrent())
+            Announce(states.Opening());
         return;
+    case MPV_EVENT_END_FILE:
+        if (stopRequested || static_cast<const mpv_event_end_file*>(event.data)->playlist_entry_id != wantedEntry)
+            return;
+        break;
     case MPV_EVENT_LOG_MESSAGE:
     case MPV_EVENT_PROPERTY_CHANGE:
         break;
     default:
-        if (pendingStarts > 0)
+        if (!IsCurrent())
             return;
         break;
     }
@@ -359,7 +380,7 @@ void CWMPWindow::HandleEvent(const mpv_event& event)
         const auto* prop = static_cast<const mpv_event_property*>(event.data);
         switch (event.reply_userdata) {
         case PausedForCache:
-            if (prop->format == MPV_FORMAT_FLAG && pendingStarts == 0)
+            if (prop->format == MPV_FORMAT_FLAG && IsCurrent())
                 Announce(states.CacheWait(*static_cast<int*>(prop->data) != 0));
             break;
         case CacheBuffering:

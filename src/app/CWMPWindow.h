@@ -76,6 +76,8 @@ private:
     void OnFrame(const QImage& frame, bool first);
     void OnFrameShown(bool first);
     bool HasVideoTrack() const;
+    // Whether the engine is busy with the latest load (and no stop followed).
+    bool IsCurrent() const;
     void ReportFailure(const QString& engineError);
 
     MessageTarget* notifyWindow = nullptr;
@@ -88,7 +90,10 @@ private:
     QString lastLogError;
     QString lastError;
     int openSerial = 0;
-    int pendingStarts = 0;
+    // The engine's playlist entry of the latest load (-1 until its reply)
+    // and of the last file it started.
+    int64_t wantedEntry = -1;
+    int64_t startedEntry = -1;
     bool stopRequested = false;
     QElapsedTimer sinceOpen;
     qint64 engineStartMs = -1;
