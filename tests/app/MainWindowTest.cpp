@@ -2,6 +2,7 @@
 #include "app/VideoWidget.h"
 #include "platform/Compositor.h"
 #include "platform/MessageBox.h"
+#include "support/ProgramProcess.h"
 #include "support/QtPrinters.h"
 
 #include <QProcess>
@@ -86,17 +87,7 @@ protected:
     void Start()
     {
         ASSERT_TRUE(config.isValid());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_CONFIG_HOME", config.path());
-        env.insert("ORVANTIX_AUDIO_OUTPUT", "null");
-        program.setProcessEnvironment(env);
-        program.setWorkingDirectory(config.path());
-        program.start(QString(ORVANTIX_PROGRAM_DIR) + "/orvantix", {});
-        ASSERT_TRUE(program.waitForStarted(5000));
-        // Give it time to open its window.
-        QTest::qWait(1500);
-        ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+        ASSERT_TRUE(programprocess::Start(program, config.path())) << program.readAllStandardError().toStdString();
     }
     void TearDown() override
     {
@@ -125,11 +116,7 @@ TEST_F(ProgramTest, TwoInstancesRunSideBySide)
 {
     Start();
     QProcess second;
-    second.setProcessEnvironment(program.processEnvironment());
-    second.start(QString(ORVANTIX_PROGRAM_DIR) + "/orvantix", {});
-    ASSERT_TRUE(second.waitForStarted(5000));
-    QTest::qWait(1500);
-    EXPECT_EQ(second.state(), QProcess::Running);
+    ASSERT_TRUE(programprocess::Start(second, config.path()));
     ::kill(pid_t(second.processId()), SIGTERM);
     EXPECT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
@@ -143,7 +130,7 @@ TEST(ProgramStart, WithoutADisplayItSaysSoInOneLine)
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(name);
     program.setProcessEnvironment(env);
-    program.start(QString(ORVANTIX_PROGRAM_DIR) + "/orvantix", {});
+    program.start(programprocess::Path(), {});
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 1);

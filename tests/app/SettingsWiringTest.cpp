@@ -2,6 +2,7 @@
 #include "app/CommandIds.h"
 #include "app/VideoWidget.h"
 #include "support/MainWindowFixture.h"
+#include "support/ProgramProcess.h"
 #include "support/QtPrinters.h"
 
 #include <QProcess>
@@ -132,15 +133,7 @@ TEST_F(SettingsWiringTest, TerminationSavesTheSettings)
 {
     WriteSettings(R"(<?xml version="1.0"?><Settings><Language name="Italiano"/><VolumeSound id="33"/></Settings>)");
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", config.path());
-    env.insert("ORVANTIX_AUDIO_OUTPUT", "null");
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(config.path());
-    program.start(QString(ORVANTIX_PROGRAM_DIR) + "/orvantix", {});
-    ASSERT_TRUE(program.waitForStarted(5000));
-    QTest::qWait(1500);
+    ASSERT_TRUE(programprocess::Start(program, config.path()));
     ::kill(pid_t(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitCode(), 0);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+// The real program as a user starts it: headless, with `configHome` as its
+// configuration folder and working directory, and without sound output.
+namespace programprocess {
+
+QString Path();
+// Starts the program and gives it time to open its window; false when it
+// did not start or has already ended.
+bool Start(QProcess& program, const QString& configHome);
+
+} // namespace programprocess
