@@ -40,29 +40,27 @@ CLumivaneDlg::~CLumivaneDlg() { Destroy(); }
 
 bool CLumivaneDlg::Initialise()
 {
-    // 1. Icons.
+    // The order below matters: the settings and the pack come before
+    // everything that shows them, the player before the strips that drive it.
     appIcon = QIcon(":/program/icon128.png");
     setWindowIcon(appIcon);
-    // 2, 3. Program and data folders.
     programFolder = folders::ProgramFolder();
     dataFolder = folders::DataFolder();
-    // 4. Settings (a missing file leaves the defaults).
+    // A missing settings file leaves the defaults.
     settings.SetFolder(dataFolder);
     settings.Load();
-    // 5. Favourites.
     favorites.LoadFavorites(dataFolder);
-    // 6. Keyboard.
     CreateAccelerators();
     initialised = 0;
-    // 7. Language pack, else the default one.
+    // The chosen pack, else the default one.
     languagePack.programFolder = programFolder;
     if (!languagePack.Load(settings.language))
         languagePack.Load(settings.defaultLanguage);
-    // 8. The compositor query is always available here.
+    // The compositor can always be asked here; its answer is taken at each
+    // size change.
     dwmLibrary = true;
     playPanel.aero = true;
 
-    // 9. The player.
     if (!playerHost.Create(this)) {
         messagebox::Show(this,
                          QString("Cannot open WMP control. Please contact us by e-mail") + " "
@@ -72,40 +70,35 @@ bool CLumivaneDlg::Initialise()
         return false;
     }
     playerHost.SetFullScreenLeftHandler([this] { RecalcLayout(width(), height()); });
-    // 10, 11.
     playerHost.put_stretchToFit(!settings.nativeSize);
     playerHost.lastVolume = settings.soundVolume;
     playerHost.put_volume(settings.soundVolume);
     playerHost.put_volume(settings.soundMute ? 0 : playerHost.lastVolume);
 
-    // 12. Playback strip.
     playPanel.folder = programFolder;
     playPanel.Create(this);
     playPanel.SetVolume(settings.soundVolume);
     playPanel.muted = settings.soundMute != 0;
     playPanel.RedrawPart(CPanelPlay::PartMute);
-    // 13. Bold fonts, one for each strip.
+    // Bold fonts, one for each strip.
     QFont bold = font();
     bold.setWeight(QFont::Bold);
     menuPanel.font = bold;
     statusLine.font = bold;
-    // 14. Menu strip and menus.
     menuPanel.folder = programFolder;
     menuPanel.Create(this);
     BuildMenus();
-    // 15. Status line.
     initialised = 1;
     statusLine.Create(this);
     if (settings.hideControl)
         playPanel.hide();
 
-    // 16, 17. Saved place and z-order.
     ApplyFrameRect(settings.windowRect);
     RecalcLayout(width(), height());
     if (settings.alwaysOnTop)
         ApplyTopmost(true);
 
-    // 18. Channel browser, an owned window beside this one.
+    // The channel browser, an owned window beside this one.
     channelDlg.pack = &languagePack;
     channelDlg.folder = programFolder;
     channelDlg.dataFolder = dataFolder;
