@@ -464,6 +464,14 @@ void CLumivaneDlg::OnTimer(int id)
     }
 }
 
+void CLumivaneDlg::ToggleStrip(int& hidden, int command, QWidget& strip)
+{
+    hidden = !hidden;
+    menus.SetChecked(command, hidden != 0);
+    strip.setVisible(!hidden);
+    RecalcLayout(width(), height());
+}
+
 void CLumivaneDlg::OnCommand(int id)
 {
     switch (id) {
@@ -499,17 +507,11 @@ void CLumivaneDlg::OnCommand(int id)
     }
     case cmd::ID_HIDE_MENU:
     case cmd::ACCEL_HIDE_MENU:
-        settings.hideMenu = !settings.hideMenu;
-        menus.SetChecked(cmd::ID_HIDE_MENU, settings.hideMenu != 0);
-        menuPanel.setVisible(!settings.hideMenu);
-        RecalcLayout(width(), height());
+        ToggleStrip(settings.hideMenu, cmd::ID_HIDE_MENU, menuPanel);
         break;
     case cmd::ID_HIDE_CONTROLS:
     case cmd::ACCEL_HIDE_CONTROLS:
-        settings.hideControl = !settings.hideControl;
-        menus.SetChecked(cmd::ID_HIDE_CONTROLS, settings.hideControl != 0);
-        playPanel.setVisible(!settings.hideControl);
-        RecalcLayout(width(), height());
+        ToggleStrip(settings.hideControl, cmd::ID_HIDE_CONTROLS, playPanel);
         break;
     case cmd::ID_ALWAYS_ON_TOP:
     case cmd::ACCEL_ALWAYS_ON_TOP:

@@ -92,6 +92,8 @@ private:
     void ShowPlayState(int state);
     void SetStatusLine(int index);
     void ToggleMute();
+    // Flips a hide-strip setting, its check mark and the strip, then lays out.
+    void ToggleStrip(int& hidden, int command, QWidget& strip);
     void SetVolume(int volume);
     void ApplyTopmost(bool on);
     void ApplyFrameRect(const SettingsRect& r);
