@@ -1,6 +1,7 @@
 // Playback costs of the player host against a bare engine on the same stream:
 // time from OpenUrl to the first frame in the widget against the engine's own
 // playback start, and CPU seconds for 20 s of 720p playback.
+#include "BareEngine.h"
 #include "app/CWMPWindow.h"
 #include "app/VideoWidget.h"
 #include "platform/MessageTarget.h"
@@ -33,23 +34,11 @@ double CpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // A bare engine decoding the stream with no output: ms to playback start,
 // then optionally plays on for `playSeconds` and returns the CPU it used.
 double BareEngine(const QByteArray& url, int playSeconds, double* cpuOut)
 {
-    mpv_handle* m = mpv_create();
-    mpv_set_option_string(m, "vo", "null");
-    mpv_set_option_string(m, "ao", "null");
-    mpv_set_option_string(m, "config", "no");
-    mpv_set_option_string(m, "hwdec", "no");
-    mpv_set_option_string(m, "idle", "yes");
-    mpv_initialize(m);
+    mpv_handle* m = benchsupport::CreateBareEngine();
     QElapsedTimer clock;
     clock.start();
     const char* cmd[] = {"loadfile", url.constData(), nullptr};
@@ -78,10 +67,9 @@ double BareEngine(const QByteArray& url, int playSeconds, double* cpuOut)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("ORVANTIX_AUDIO_OUTPUT", "null");
+    benchsupport::UseHeadlessEnvironment();
     QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    benchsupport::UseEngineLocale();
 
     const QString clip = testmedia::Make720p(30);
     if (clip.isEmpty()) {
@@ -114,7 +102,7 @@ int main(int argc, char** argv)
         QTest::qWait(200);
         bare.push_back(BareEngine(url.toUtf8(), 0, nullptr));
     }
-    const double oursMs = Median(ours), bareMs = Median(bare);
+    const double oursMs = benchsupport::Median(ours), bareMs = benchsupport::Median(bare);
     std::printf("first frame in widget: %.1f ms median of 5 (%.2f x bare engine playback start %.1f ms)\n", oursMs,
                 bareMs > 0 ? oursMs / bareMs : 0.0, bareMs);
 

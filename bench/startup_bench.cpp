@@ -1,6 +1,7 @@
 // Start-up cost: from constructing the main window to its first paint, with
 // the shipped skin, packs, icons and demo catalogue, against a bare engine
 // start (create and initialise with no output) measured in the same run.
+#include "BareEngine.h"
 #include "app/CLumivaneDlg.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
@@ -16,21 +17,11 @@
 
 namespace {
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 double BareEngineStartMs()
 {
     QElapsedTimer t;
     t.start();
-    mpv_handle* m = mpv_create();
-    mpv_set_option_string(m, "vo", "null");
-    mpv_set_option_string(m, "ao", "null");
-    mpv_set_option_string(m, "config", "no");
-    mpv_initialize(m);
+    mpv_handle* m = benchsupport::CreateBareEngine();
     const double ms = double(t.nsecsElapsed()) / 1e6;
     mpv_terminate_destroy(m);
     return ms;
@@ -55,10 +46,9 @@ double MainWindowStartMs()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("ORVANTIX_AUDIO_OUTPUT", "null");
+    benchsupport::UseHeadlessEnvironment();
     QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    benchsupport::UseEngineLocale();
     folders::SetProgramFolderForTesting(QStringLiteral(ORVANTIX_PROGRAM_DIR "/"));
     messagebox::SetHook([](const messagebox::Shown&) {});
     QTemporaryDir config;
@@ -69,7 +59,7 @@ int main(int argc, char** argv)
         ours.push_back(MainWindowStartMs());
         bare.push_back(BareEngineStartMs());
     }
-    const double oursMs = Median(ours), bareMs = Median(bare);
+    const double oursMs = benchsupport::Median(ours), bareMs = benchsupport::Median(bare);
     std::printf("main window ready (settings, pack, favourites, engine, skin, menus, browser): %.1f ms median of 7 "
                 "(%.2f x bare engine start %.1f ms)\n",
                 oursMs, bareMs > 0 ? oursMs / bareMs : 0.0, bareMs);
