@@ -5,7 +5,7 @@
 #include "support/CurrentFolder.h"
 #include "support/RealCatalogue.h"
 
-#include "catalogue/CChannelDlg.h"
+#include "browser/CChannelDlg.h"
 #include "catalogue/CDBase.h"
 #include "catalogue/CFavorites.h"
 #include "catalogue/CatalogueWriter.h"

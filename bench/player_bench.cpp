@@ -2,9 +2,9 @@
 // time from OpenUrl to the first frame in the widget against the engine's own
 // playback start, and CPU seconds for 20 s of 720p playback.
 #include "BareEngine.h"
-#include "app/CWMPWindow.h"
-#include "app/VideoWidget.h"
-#include "platform/MessageTarget.h"
+#include "player/CWMPWindow.h"
+#include "player/VideoWidget.h"
+#include "gui/MessageTarget.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestMedia.h"
 

@@ -4,7 +4,7 @@
 #include "BareEngine.h"
 #include "app/CLumivaneDlg.h"
 #include "platform/Folders.h"
-#include "platform/MessageBox.h"
+#include "gui/MessageBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

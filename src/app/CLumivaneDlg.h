@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/CWMPWindow.h"
+#include "player/CWMPWindow.h"
 #include "app/MenuSet.h"
-#include "catalogue/CChannelDlg.h"
+#include "browser/CChannelDlg.h"
 #include "catalogue/CFavorites.h"
-#include "platform/MessageTarget.h"
+#include "gui/MessageTarget.h"
 #include "platform/TimerSet.h"
 #include "settings/CLanguage.h"
 #include "settings/CSettings.h"

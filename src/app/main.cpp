@@ -1,5 +1,5 @@
 #include "app/CLumivaneApp.h"
-#include "platform/DisplayCheck.h"
+#include "gui/DisplayCheck.h"
 #include "platform/TerminationSignals.h"
 
 #include <cstdio>

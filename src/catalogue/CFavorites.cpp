@@ -1,6 +1,6 @@
 #include "catalogue/CFavorites.h"
 
-#include "settings/XmlFile.h"
+#include "platform/XmlFile.h"
 
 #include "platform/AtomicFile.h"
 

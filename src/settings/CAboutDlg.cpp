@@ -1,6 +1,6 @@
 #include "settings/CAboutDlg.h"
 
-#include "platform/DialogUnits.h"
+#include "gui/DialogUnits.h"
 #include "settings/CDonateDlg.h"
 #include "settings/CLanguage.h"
 #include "settings/Labelling.h"

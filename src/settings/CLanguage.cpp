@@ -1,6 +1,6 @@
 #include "settings/CLanguage.h"
 
-#include "settings/XmlFile.h"
+#include "platform/XmlFile.h"
 
 #include <QFile>
 #include <tinyxml2.h>

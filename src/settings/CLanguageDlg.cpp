@@ -1,6 +1,6 @@
 #include "settings/CLanguageDlg.h"
 
-#include "platform/DialogUnits.h"
+#include "gui/DialogUnits.h"
 #include "settings/CLanguage.h"
 #include "settings/Labelling.h"
 

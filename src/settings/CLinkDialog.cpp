@@ -1,6 +1,6 @@
 #include "settings/CLinkDialog.h"
 
-#include "platform/UrlOpener.h"
+#include "gui/UrlOpener.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "settings/Labelling.h"
 
-#include "platform/MessageBox.h"
+#include "gui/MessageBox.h"
 #include "settings/CLanguage.h"
 #include "settings/ProductInfo.h"
 

@@ -1,6 +1,6 @@
 #include "skin/CPanelMenu.h"
 
-#include "platform/MessageTarget.h"
+#include "gui/MessageTarget.h"
 #include "skin/CMemDC.h"
 #include "skin/CaptionText.h"
 

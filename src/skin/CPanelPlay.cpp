@@ -1,7 +1,7 @@
 #include "skin/CPanelPlay.h"
 
-#include "platform/MessageTarget.h"
-#include "platform/Messages.h"
+#include "gui/MessageTarget.h"
+#include "gui/Messages.h"
 
 #include <QMouseEvent>
 #include <QPainter>

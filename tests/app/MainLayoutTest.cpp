@@ -1,6 +1,6 @@
 #include "app/MainLayout.h"
-#include "app/PlayStateMachine.h"
-#include "platform/Messages.h"
+#include "player/PlayStateMachine.h"
+#include "gui/Messages.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "app/CLumivaneDlg.h"
-#include "app/VideoWidget.h"
-#include "platform/Compositor.h"
-#include "platform/MessageBox.h"
+#include "player/VideoWidget.h"
+#include "gui/Compositor.h"
+#include "gui/MessageBox.h"
 #include "support/ProgramProcess.h"
 #include "support/QtPrinters.h"
 

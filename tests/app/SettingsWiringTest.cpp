@@ -1,6 +1,6 @@
 #include "support/Eventually.h"
 #include "app/CommandIds.h"
-#include "app/VideoWidget.h"
+#include "player/VideoWidget.h"
 #include "support/MainWindowFixture.h"
 #include "support/ProgramProcess.h"
 #include "support/QtPrinters.h"

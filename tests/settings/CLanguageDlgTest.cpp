@@ -1,4 +1,4 @@
-#include "platform/MessageBox.h"
+#include "gui/MessageBox.h"
 #include "settings/CLanguage.h"
 #include "settings/CLanguageDlg.h"
 #include "support/ScratchFolder.h"

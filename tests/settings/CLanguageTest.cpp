@@ -1,4 +1,4 @@
-#include "platform/MessageBox.h"
+#include "gui/MessageBox.h"
 #include "settings/CLanguage.h"
 #include "settings/Labelling.h"
 #include "support/ScratchFolder.h"

@@ -1,5 +1,5 @@
-#include "platform/MessageBox.h"
-#include "platform/UrlOpener.h"
+#include "gui/MessageBox.h"
+#include "gui/UrlOpener.h"
 #include "settings/CAboutDlg.h"
 #include "settings/CDonateDlg.h"
 #include "settings/CLanguage.h"

@@ -1,7 +1,7 @@
 #include "skin/CPanelPlay.h"
 
 #include "SkinFixture.h"
-#include "platform/Messages.h"
+#include "gui/Messages.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MessageTarget.h"
+#include "gui/MessageTarget.h"
 
 #include <QColor>
 #include <QPoint>

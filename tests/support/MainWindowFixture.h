@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/CLumivaneDlg.h"
-#include "platform/MessageBox.h"
+#include "gui/MessageBox.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,0 +1,618 @@
+#include "browser/CChannelDlg.h"
+
+#include "browser/CDlgAdd.h"
+#include "catalogue/CFavorites.h"
+#include "browser/ChannelIcons.h"
+#include "catalogue/FavoriteRules.h"
+#include "gui/DialogUnits.h"
+#include "gui/FramePlacement.h"
+#include "gui/MessageTarget.h"
+#include "gui/Messages.h"
+#include "settings/CLanguage.h"
+#include "settings/Labelling.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QListWidget>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <map>
+
+namespace {
+
+// Lines of the "ChannelDialog" section.
+enum Line { Caption, CatalogueTab, FavoritesTab, PlayText, PlayTip, AddTip, DeleteTip, UpTip, DownTip, NewTip };
+
+const char* ObjectName(int id)
+{
+    switch (id) {
+    case CChannelDlg::ID_PLAY_SELECTED: return "ID_PLAY_SELECTED";
+    case CChannelDlg::ID_FAVORITE_NEW: return "ID_FAVORITE_NEW";
+    case CChannelDlg::ID_FAVORITE_DELETE: return "ID_FAVORITE_DELETE";
+    case CChannelDlg::ID_FAVORITE_UP: return "ID_FAVORITE_UP";
+    case CChannelDlg::ID_FAVORITE_DOWN: return "ID_FAVORITE_DOWN";
+    case CChannelDlg::ID_ADD_TO_FAVORITES: return "ID_ADD_TO_FAVORITES";
+    case CChannelDlg::IDC_PLAY_BAR: return "IDC_PLAY_BAR";
+    case CChannelDlg::IDC_FAVORITES_BAR: return "IDC_FAVORITES_BAR";
+    case CChannelDlg::IDC_ADD_BAR: return "IDC_ADD_BAR";
+    default: return "";
+    }
+}
+
+QIcon ProgramIcon(int number)
+{
+    return QIcon(QStringLiteral(":/program/icon%1.png").arg(number));
+}
+
+// Tabs of a fixed item height.
+class ChannelTabs : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        QSize size = QTabBar::tabSizeHint(index);
+        size.setHeight(20);
+        return size;
+    }
+};
+
+bool IsGroup(const QTreeWidgetItem* item)
+{
+    return item->data(0, CChannelDlg::GroupRole).toBool();
+}
+
+} // namespace
+
+CChannelDlg::CChannelDlg()
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName("IDD_CHANNELS");
+}
+
+CChannelDlg::~CChannelDlg() = default;
+
+void CChannelDlg::Create(QWidget* owner)
+{
+    if (created)
+        return;
+    created = true;
+    // An owned window: its own top-level window, kept above its owner.
+    setParent(owner, windowFlags());
+    const DialogUnits du(font());
+    resize(du.X(templateWidth), du.Y(templateHeight));
+    setWindowIcon(ProgramIcon(128));
+
+    BuildControls();
+    ApplyTexts();
+    MeasureBars();
+    Layout();
+    database.Open();
+    FillGroups();
+    FillFavorites();
+}
+
+QToolBar* CChannelDlg::AddBar(int id)
+{
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(ObjectName(id));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(24, 24));
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->layout()->setContentsMargins(0, 0, 0, 0);
+    bar->layout()->setSpacing(0);
+    // No frame, handle or padding: the bar is exactly as wide as its buttons.
+    bar->setStyleSheet(QStringLiteral("QToolBar { border: none; padding: 0px; spacing: 0px; }"));
+    return bar;
+}
+
+QToolButton* CChannelDlg::AddButton(QToolBar* bar, int id, const QString& icon, bool withText)
+{
+    auto* button = new QToolButton(bar);
+    button->setObjectName(ObjectName(id));
+    button->setAutoRaise(true);
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(24, 24));
+    button->setToolButtonStyle(withText ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    button->setEnabled(false);
+    bar->addWidget(button);
+    connect(button, &QToolButton::clicked, this, [this, id] { OnCommand(id); });
+    return button;
+}
+
+void CChannelDlg::BuildControls()
+{
+    tabs = new ChannelTabs(this);
+    tabs->setObjectName("IDC_CHANNEL_TABS");
+    tabs->setIconSize(QSize(16, 16));
+    tabs->setDrawBase(false);
+    // Both tabs stay in view in a narrow window: long captions are shortened
+    // rather than scrolled away.
+    tabs->setUsesScrollButtons(false);
+    tabs->setElideMode(Qt::ElideRight);
+    tabs->addTab(ProgramIcon(129), QString());
+    tabs->addTab(ProgramIcon(130), QString());
+    connect(tabs, &QTabBar::currentChanged, this, [this](int index) { SwitchTab(index); });
+
+    playBar = AddBar(IDC_PLAY_BAR);
+    AddButton(playBar, ID_PLAY_SELECTED, ":/program/icon131.png", true);
+
+    favoritesBar = AddBar(IDC_FAVORITES_BAR);
+    AddButton(favoritesBar, ID_FAVORITE_NEW, ":/program/icon132.png", false)->setEnabled(true);
+    AddButton(favoritesBar, ID_FAVORITE_DELETE, ":/program/icon133.png", false);
+    AddButton(favoritesBar, ID_FAVORITE_UP, ":/program/icon134.png", false);
+    AddButton(favoritesBar, ID_FAVORITE_DOWN, ":/program/icon135.png", false);
+    favoritesBar->hide();
+
+    addBar = AddBar(IDC_ADD_BAR);
+    AddButton(addBar, ID_ADD_TO_FAVORITES, ":/program/icon141.png", false);
+
+    // A missing bundle leaves every image null: the views show no icons.
+    channelIcons = std::make_unique<ChannelIcons>(folder);
+    channelImages.clear();
+    for (int image = 0; image < ChannelIcons::Count; ++image)
+        channelImages.append(channelIcons->ImageIcon(image));
+
+    tree = new QTreeWidget(this);
+    tree->setObjectName("IDC_CHANNEL_TREE");
+    tree->setColumnCount(1);
+    tree->setHeaderHidden(true);
+    // Long names scroll sideways instead of being cut short.
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->setRootIsDecorated(true);
+    tree->setIconSize(QSize(16, 16));
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every row has the same height: large groups lay out without measuring.
+    tree->setUniformRowHeights(true);
+    connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { LoadGroup(item); });
+    connect(tree, &QTreeWidget::itemSelectionChanged, this, [this] { OnTreeSelection(); });
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { PlayChannel(); });
+
+    list = new QListWidget(this);
+    list->setObjectName("IDC_FAVORITES_LIST");
+    list->setViewMode(QListView::ListMode);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setIconSize(QSize(16, 16));
+    list->setUniformItemSizes(true);
+    list->hide();
+    connect(list, &QListWidget::itemSelectionChanged, this, [this] { OnListSelection(); });
+    connect(list, &QListWidget::itemDoubleClicked, this, [this] { PlayFavorite(); });
+
+    tree->raise();
+}
+
+QToolButton* CChannelDlg::Button(int id) const
+{
+    return findChild<QToolButton*>(ObjectName(id));
+}
+
+QToolBar* CChannelDlg::Bar(int id) const
+{
+    return findChild<QToolBar*>(ObjectName(id));
+}
+
+void CChannelDlg::ApplyTexts()
+{
+    if (!pack)
+        return;
+    RunLabelling(this, [this] {
+        const auto line = [this](int index) { return pack->Line(CLanguage::ChannelDialog, index); };
+        setWindowTitle(line(Caption));
+        tabs->setTabText(0, line(CatalogueTab));
+        tabs->setTabText(1, line(FavoritesTab));
+        Button(ID_PLAY_SELECTED)->setText(line(PlayText));
+        Button(ID_PLAY_SELECTED)->setToolTip(line(PlayTip));
+        Button(ID_ADD_TO_FAVORITES)->setToolTip(line(AddTip));
+        Button(ID_FAVORITE_DELETE)->setToolTip(line(DeleteTip));
+        Button(ID_FAVORITE_UP)->setToolTip(line(UpTip));
+        Button(ID_FAVORITE_DOWN)->setToolTip(line(DownTip));
+        Button(ID_FAVORITE_NEW)->setToolTip(line(NewTip));
+    });
+}
+
+void CChannelDlg::MeasureBars()
+{
+    widths.play = Button(ID_PLAY_SELECTED)->sizeHint().width();
+    widths.favorites = 4 * Button(ID_FAVORITE_NEW)->sizeHint().width();
+    widths.add = Button(ID_ADD_TO_FAVORITES)->sizeHint().width();
+}
+
+void CChannelDlg::Layout()
+{
+    const BrowserLayout layout = BrowserLayout::Compute(width(), height(), widths);
+    tabs->setGeometry(layout.tabs);
+    tree->setGeometry(layout.view);
+    list->setGeometry(layout.view);
+    PlaceBars();
+}
+
+void CChannelDlg::PlaceBars()
+{
+    BrowserLayout layout;
+    BrowserLayout::PlaceBars(width(), height(), widths, layout);
+    playBar->setGeometry(layout.playBar);
+    favoritesBar->setGeometry(layout.favoritesBar);
+    addBar->setGeometry(layout.addBar);
+}
+
+QIcon CChannelDlg::Image(int image) const
+{
+    return image >= 0 && image < channelImages.size() ? channelImages[image] : QIcon();
+}
+
+void CChannelDlg::FillGroups()
+{
+    if (!pack)
+        return;
+    tree->setUpdatesEnabled(false);
+    std::map<int, QTreeWidgetItem*> byCode;
+    RunLabelling(this, [&] {
+        for (const ChannelGroup& group : ChannelGroups::Table()) {
+            const QString label = pack->Line(group.section, group.line);
+            auto* item = new QTreeWidgetItem(QStringList(label));
+            item->setIcon(0, Image(group.image));
+            item->setData(0, DataRole, group.code);
+            item->setData(0, ImageRole, group.image);
+            item->setData(0, GroupRole, true);
+            item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+            if (group.parent == 0)
+                tree->addTopLevelItem(item);
+            else
+                byCode.at(group.parent)->addChild(item);
+            byCode[group.code] = item;
+        }
+    });
+    tree->setUpdatesEnabled(true);
+}
+
+void CChannelDlg::LoadGroup(QTreeWidgetItem* item)
+{
+    if (!IsGroup(item))
+        return;
+    const int data = item->data(0, DataRole).toInt();
+    if (data >= GROUP_LOADED)
+        return;
+    // Marked first: a group is queried once per tree build, even when its
+    // query lists nothing or fails.
+    item->setData(0, DataRole, data + GROUP_LOADED);
+    const ChannelGroup* group = ChannelGroups::Find(data);
+    if (!group || group->query == ChannelGroup::None)
+        return;
+
+    QList<QTreeWidgetItem*> channels;
+    const QIcon channelImage = Image(0);
+    const auto addRow = [&](int id, const QString& name) {
+        auto* channel = new QTreeWidgetItem(QStringList(name));
+        channel->setIcon(0, channelImage);
+        channel->setData(0, DataRole, id);
+        channels.append(channel);
+    };
+    const QString key = QString::fromLatin1(group->key);
+    if (group->query == ChannelGroup::Genre)
+        database.FillByGenre(key, addRow);
+    else
+        database.FillByCountry(key, addRow);
+    if (channels.isEmpty())
+        return;
+    // Appended after the existing children, so a Local sub-group stays first.
+    tree->setUpdatesEnabled(false);
+    item->addChildren(channels);
+    tree->setUpdatesEnabled(true);
+}
+
+QTreeWidgetItem* CChannelDlg::SelectedTreeItem() const
+{
+    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+int CChannelDlg::SelectedRow() const
+{
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.first());
+}
+
+void CChannelDlg::OnTreeSelection()
+{
+    const QTreeWidgetItem* item = SelectedTreeItem();
+    const bool channel = item && !IsGroup(item);
+    Button(ID_PLAY_SELECTED)->setEnabled(channel);
+    Button(ID_ADD_TO_FAVORITES)->setEnabled(channel);
+}
+
+void CChannelDlg::OnListSelection()
+{
+    const bool selected = SelectedRow() >= 0;
+    for (int id : {ID_PLAY_SELECTED, ID_FAVORITE_DELETE, ID_FAVORITE_UP, ID_FAVORITE_DOWN})
+        Button(id)->setEnabled(selected);
+}
+
+void CChannelDlg::SwitchTab(int index)
+{
+    if (index == 1) {
+        Button(ID_PLAY_SELECTED)->setEnabled(SelectedRow() >= 0);
+        favoritesBar->show();
+        addBar->hide();
+        tree->hide();
+        list->show();
+        list->raise();
+        list->setFocus();
+    } else {
+        // With nothing selected Play stays enabled and does nothing.
+        const QTreeWidgetItem* item = SelectedTreeItem();
+        Button(ID_PLAY_SELECTED)->setEnabled(!item || !IsGroup(item));
+        favoritesBar->hide();
+        addBar->show();
+        list->hide();
+        tree->show();
+        tree->raise();
+        tree->setFocus();
+    }
+}
+
+void CChannelDlg::OnCommand(int id)
+{
+    switch (id) {
+    case ID_PLAY_SELECTED:
+        if (tabs->currentIndex() == 0)
+            PlayChannel();
+        else
+            PlayFavorite();
+        break;
+    case ID_FAVORITE_NEW:
+        NewFavorite();
+        break;
+    case ID_FAVORITE_DELETE:
+        DeleteFavorite();
+        break;
+    case ID_FAVORITE_UP:
+        MoveFavorite(-1);
+        break;
+    case ID_FAVORITE_DOWN:
+        MoveFavorite(1);
+        break;
+    case ID_ADD_TO_FAVORITES:
+        AddToFavorites();
+        break;
+    default:
+        break;
+    }
+}
+
+void CChannelDlg::PlayChannel()
+{
+    const QTreeWidgetItem* item = SelectedTreeItem();
+    if (!item || IsGroup(item))
+        return;
+    const int id = item->data(0, DataRole).toInt();
+    if (id == 0 || !urlOut || !nameOut || !mainWindow)
+        return;
+    *nameOut = item->text(0);
+    *urlOut = database.GetUrl(id);
+    mainWindow->SendMessage(msg::UM_PLAYCHANNEL, 0, 0);
+}
+
+void CChannelDlg::PlayFavorite()
+{
+    const int row = SelectedRow();
+    if (row < 0 || !favorites || !urlOut || !nameOut || !mainWindow)
+        return;
+    // A Data text that yields no address plays nothing rather than an empty address.
+    const QString address = favoriterules::PlayAddress(*favorites, row);
+    if (address.isEmpty())
+        return;
+    *urlOut = address;
+    *nameOut = favorites->favoriteNames[row];
+    mainWindow->SendMessage(msg::UM_PLAYCHANNEL, 0, 0);
+}
+
+void CChannelDlg::FillFavorites()
+{
+    if (!favorites)
+        return;
+    list->setUpdatesEnabled(false);
+    for (int i = 0; i < favorites->Size(); ++i)
+        new QListWidgetItem(Image(favorites->favoriteIcons[i]), favorites->favoriteNames[i], list);
+    list->setUpdatesEnabled(true);
+}
+
+void CChannelDlg::AppendListItem(const QString& name, int image)
+{
+    auto* item = new QListWidgetItem(Image(image), name, list);
+    list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+    list->scrollToItem(item);
+}
+
+void CChannelDlg::SaveFavorites()
+{
+    // Written at every change, so nothing added is lost to a crash or a kill.
+    if (favorites && !dataFolder.isEmpty())
+        favorites->SaveFavorites(dataFolder);
+}
+
+void CChannelDlg::AddToFavorites()
+{
+    const QTreeWidgetItem* item = SelectedTreeItem();
+    if (!item || IsGroup(item) || !favorites)
+        return;
+    const int id = item->data(0, DataRole).toInt();
+    if (id == 0)
+        return;
+    // One click adds one entry; selecting a channel again enables it.
+    Button(ID_ADD_TO_FAVORITES)->setEnabled(false);
+    const int image = item->parent() ? item->parent()->data(0, ImageRole).toInt() : 0;
+    favorites->Append(item->text(0), image, database.GetUrlData(id), QString());
+    AppendListItem(item->text(0), image);
+    SaveFavorites();
+}
+
+void CChannelDlg::NewFavorite()
+{
+    if (!favorites)
+        return;
+    CDlgAdd dialog(pack, this);
+    const int result = dialogRunner ? dialogRunner(dialog) : dialog.exec();
+    if (result != QDialog::Accepted)
+        return;
+    favorites->Append(dialog.channelName, CFavorites::TypedInIcon, QByteArray(), dialog.streamUrl);
+    AppendListItem(dialog.channelName, CFavorites::TypedInIcon);
+    SaveFavorites();
+}
+
+void CChannelDlg::DeleteFavorite()
+{
+    const int row = SelectedRow();
+    if (row < 0 || !favorites || !favorites->Remove(row))
+        return;
+    delete list->takeItem(row);
+    const int next = favoriterules::RowAfterDelete(row, list->count());
+    if (next >= 0)
+        list->setCurrentRow(next, QItemSelectionModel::ClearAndSelect);
+    else
+        list->clearSelection();
+    OnListSelection();
+    SaveFavorites();
+}
+
+void CChannelDlg::MoveFavorite(int step)
+{
+    const int row = SelectedRow();
+    const int target = favoriterules::MoveTarget(row, list->count(), step);
+    if (target < 0 || !favorites || !favorites->Swap(row, target))
+        return;
+    QListWidgetItem* item = list->takeItem(row);
+    list->insertItem(target, item);
+    list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+    list->scrollToItem(item);
+    OnListSelection();
+    SaveFavorites();
+}
+
+void CChannelDlg::RefreshTexts()
+{
+    if (!created)
+        return;
+    ApplyTexts();
+    MeasureBars();
+    PlaceBars();
+
+    tree->setUpdatesEnabled(false);
+    tree->clear();
+    FillGroups();
+    tree->setUpdatesEnabled(true);
+    list->setUpdatesEnabled(false);
+    list->clear();
+    FillFavorites();
+    list->setUpdatesEnabled(true);
+    // Nothing is selected in either view now: Play, add, delete and the
+    // moves stay disabled until something is selected again.
+    OnTreeSelection();
+    OnListSelection();
+}
+
+void CChannelDlg::PlaceAt(const SettingsRect& rect)
+{
+    ApplyPlace(rect);
+    // The window manager may frame the window only after it is shown; until
+    // then the frame is unknown and the place is applied again once it is.
+    if (frameplacement::Margins(this).isNull())
+        pendingPlace = rect;
+    else
+        pendingPlace.reset();
+}
+
+void CChannelDlg::ApplyPlace(const SettingsRect& rect)
+{
+    frameplacement::Apply(this, QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)));
+    RecordRect();
+}
+
+void CChannelDlg::FitPendingPlace()
+{
+    if (!pendingPlace || !isVisible() || frameplacement::Margins(this).isNull()
+        || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const SettingsRect rect = *pendingPlace;
+    pendingPlace.reset();
+    ApplyPlace(rect);
+}
+
+void CChannelDlg::ShowAndFocus()
+{
+    if (!created)
+        return;
+    show();
+    raise();
+    activateWindow();
+    if (tabs->currentIndex() == 1)
+        list->setFocus();
+    else
+        tree->setFocus();
+}
+
+void CChannelDlg::RecordRect()
+{
+    const QRect outer = frameplacement::Restored(this);
+    lastRect = SettingsRect{outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height()};
+}
+
+void CChannelDlg::DestroyWindow()
+{
+    // Hiding records the place; a window hidden earlier keeps the one it had.
+    hide();
+}
+
+void CChannelDlg::accept()
+{
+    hide();
+}
+
+void CChannelDlg::reject()
+{
+    hide();
+}
+
+void CChannelDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CChannelDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (created)
+        Layout();
+    if (isVisible())
+        RecordRect();
+    FitPendingPlace();
+}
+
+void CChannelDlg::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    if (isVisible())
+        RecordRect();
+    FitPendingPlace();
+}
+
+void CChannelDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FitPendingPlace();
+}
+
+void CChannelDlg::hideEvent(QHideEvent* event)
+{
+    RecordRect();
+    QDialog::hideEvent(event);
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "browser/BrowserLayout.h"
+#include "catalogue/CDBase.h"
+#include "browser/ChannelGroups.h"
+#include "settings/CSettings.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CFavorites;
+class CLanguage;
+class ChannelIcons;
+class MessageTarget;
+class QListWidget;
+class QListWidgetItem;
+class QTabBar;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The channel browser: a window beside the main window with a catalogue tab
+// (the genre and country tree, each group read from the catalogue on its
+// first expansion) and a favourites tab (the user's list). Playing a channel
+// writes its address and name into the main window and sends it
+// UM_PLAYCHANNEL. Enter, Escape and the close box only hide the window.
+class CChannelDlg : public QDialog {
+public:
+    // Control and command numbers.
+    static constexpr int IDC_CHANNEL_TREE = 1000;
+    static constexpr int IDC_CHANNEL_TABS = 1001;
+    static constexpr int IDC_FAVORITES_LIST = 1007;
+    static constexpr int IDC_PLAY_BAR = 123;
+    static constexpr int IDC_FAVORITES_BAR = 124;
+    static constexpr int IDC_ADD_BAR = 141;
+    static constexpr int ID_PLAY_SELECTED = 125;
+    static constexpr int ID_FAVORITE_NEW = 126;
+    static constexpr int ID_FAVORITE_DELETE = 127;
+    static constexpr int ID_FAVORITE_UP = 128;
+    static constexpr int ID_FAVORITE_DOWN = 129;
+    static constexpr int ID_ADD_TO_FAVORITES = 140;
+
+    // Template size in dialog units.
+    static constexpr int templateWidth = 142;
+    static constexpr int templateHeight = 236;
+
+    static constexpr int GROUP_LOADED = ChannelGroups::GROUP_LOADED;
+    // Item data of tree items: a channel's id, or a group's code (plus
+    // GROUP_LOADED once loaded); 0 means no channel.
+    static constexpr int DataRole = Qt::UserRole;
+    // The image of a tree item (group items; a favourite takes its group's).
+    static constexpr int ImageRole = Qt::UserRole + 1;
+    // True on group items: they can hold children even while they hold none.
+    static constexpr int GroupRole = Qt::UserRole + 2;
+
+    CChannelDlg();
+    ~CChannelDlg() override;
+
+    // Links, set by the main window before Create; the browser owns none.
+    CLanguage* pack = nullptr;
+    QString folder;             // program folder, ending with "/": "icons.rcc"
+    QString dataFolder;         // favourites are saved here after each change; empty: not saved
+    QString* urlOut = nullptr;  // the main window's currentUrl
+    QString* nameOut = nullptr; // the main window's currentName
+    CFavorites* favorites = nullptr;
+    MessageTarget* mainWindow = nullptr;
+
+    // The window's restored outer rectangle, kept up to date while it is
+    // shown and recorded once more by DestroyWindow.
+    SettingsRect lastRect;
+
+    // Builds the window, hidden, owned by `owner` (it stays above it), opens
+    // the catalogue and fills the tree and the favourites list. Runs once.
+    void Create(QWidget* owner);
+    // Moves the window's outer frame onto `rect`.
+    void PlaceAt(const SettingsRect& rect);
+    // Shows the window (again), brings it forward and focuses the tab's view.
+    void ShowAndFocus();
+    // The window's end at program close: records lastRect and hides.
+    void DestroyWindow();
+    // Relabels everything from the pack and rebuilds tree and list (all groups
+    // collapsed and unloaded).
+    void RefreshTexts();
+
+    // The commands of the button bars (125-129, 140).
+    void OnCommand(int id);
+    void PlayChannel();
+    void PlayFavorite();
+    void FillFavorites();
+
+    // Runs the add-channel dialog; tests replace it so nothing blocks.
+    using DialogRunner = std::function<int(QDialog&)>;
+    void SetDialogRunner(DialogRunner runner) { dialogRunner = std::move(runner); }
+
+    QTabBar* Tabs() const { return tabs; }
+    QTreeWidget* Tree() const { return tree; }
+    QListWidget* List() const { return list; }
+    // The button or bar of that number, or nullptr.
+    QToolButton* Button(int id) const;
+    QToolBar* Bar(int id) const;
+    BrowserLayout::BarWidths BarWidths() const { return widths; }
+
+    void accept() override;
+    void reject() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildControls();
+    QToolBar* AddBar(int id);
+    QToolButton* AddButton(QToolBar* bar, int id, const QString& icon, bool withText);
+    void ApplyTexts();
+    void MeasureBars();
+    void Layout();
+    void PlaceBars();
+    void FillGroups();
+    void LoadGroup(QTreeWidgetItem* item);
+    void SwitchTab(int index);
+    void OnTreeSelection();
+    void OnListSelection();
+    void AddToFavorites();
+    void NewFavorite();
+    void DeleteFavorite();
+    void MoveFavorite(int step);
+    void AppendListItem(const QString& name, int image);
+    void SaveFavorites();
+    QTreeWidgetItem* SelectedTreeItem() const;
+    int SelectedRow() const;
+    QIcon Image(int image) const;
+    void RecordRect();
+    void ApplyPlace(const SettingsRect& rect);
+    void FitPendingPlace();
+
+    CDBase database;
+    std::unique_ptr<ChannelIcons> channelIcons;
+    QList<QIcon> channelImages;
+
+    QTabBar* tabs = nullptr;
+    QTreeWidget* tree = nullptr;
+    QListWidget* list = nullptr;
+    QToolBar* playBar = nullptr;
+    QToolBar* favoritesBar = nullptr;
+    QToolBar* addBar = nullptr;
+    BrowserLayout::BarWidths widths;
+    DialogRunner dialogRunner;
+    // A place given before the window had a frame, applied again once the
+    // window manager has framed it.
+    std::optional<SettingsRect> pendingPlace;
+    bool created = false;
+};

@@ -1,0 +1,395 @@
+#include "player/CWMPWindow.h"
+
+#include "player/VideoRenderer.h"
+#include "player/VideoWidget.h"
+#include "gui/MessageTarget.h"
+#include "gui/Messages.h"
+
+#include <QMetaObject>
+#include <QTimer>
+#include <QWidget>
+#include <mpv/client.h>
+
+namespace {
+bool failCreateForTesting = false;
+
+enum ObservedProperty : uint64_t { PausedForCache = 1, CacheBuffering };
+// Reply tags of the asynchronous load commands: this base plus the load's serial.
+constexpr uint64_t LoadReplyBase = 1000;
+
+// The playlist entry a load command created, from its reply.
+int64_t LoadedEntry(const mpv_node& result)
+{
+    if (result.format != MPV_FORMAT_NODE_MAP)
+        return -1;
+    for (int i = 0; i < result.u.list->num; ++i) {
+        if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0 && result.u.list->values[i].format == MPV_FORMAT_INT64)
+            return result.u.list->values[i].u.int64;
+    }
+    return -1;
+}
+
+QString ClassifyFailure(const QString& log)
+{
+    const QString l = log.toLower();
+    if (l.contains("404") || l.contains("not found") || l.contains("no such file"))
+        return "not found";
+    if (l.contains("refused"))
+        return "refused";
+    if (l.contains("recognize") || l.contains("unrecogni") || l.contains("invalid data"))
+        return "unrecognised format";
+    return log.trimmed().section('\n', -1);
+}
+} // namespace
+
+void CWMPWindow::SetCreateFailureForTesting(bool fail) { failCreateForTesting = fail; }
+
+CWMPWindow::CWMPWindow() = default;
+
+CWMPWindow::~CWMPWindow() { Close(); }
+
+bool CWMPWindow::Create(QWidget* parent)
+{
+    notifyWindow = MessageTarget::Find(parent);
+    hostWindow = new VideoWidget(parent);
+    hostWindow->setGeometry(0, 0, 100, 100);
+    hostWindow->show();
+
+    if (failCreateForTesting)
+        return false;
+    engine = mpv_create();
+    if (!engine)
+        return false;
+
+    const std::pair<const char*, const char*> options[] = {
+        {"vo", "libmpv"},
+        {"config", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+        {"osc", "no"},
+        {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"terminal", "no"},
+        {"idle", "yes"},
+        {"keep-open", "no"},
+        {"hwdec", "no"},
+        {"video-timing-offset", "0"},
+        {"network-timeout", "15"},
+        {"audio-client-name", "Orvantix"},
+        {"stream-lavf-o", "reconnect=1,reconnect_streamed=1,reconnect_delay_max=5"},
+        {"keepaspect", "yes"},
+    };
+    for (const auto& [name, value] : options)
+        mpv_set_option_string(engine, name, value);
+    if (const QByteArray ao = qgetenv("ORVANTIX_AUDIO_OUTPUT"); !ao.isEmpty())
+        mpv_set_option_string(engine, "ao", ao.constData());
+    mpv_request_log_messages(engine, "warn");
+
+    if (mpv_initialize(engine) < 0)
+        return false;
+
+    mpv_observe_property(engine, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(engine, CacheBuffering, "cache-buffering-state", MPV_FORMAT_INT64);
+
+    renderer = std::make_unique<VideoRenderer>(engine, [this](const QImage& frame, bool first) {
+        QMetaObject::invokeMethod(
+            this, [this, frame, first] { OnFrame(frame, first); }, Qt::QueuedConnection);
+    });
+    if (!renderer->Start()) {
+        renderer.reset();
+        return false;
+    }
+
+    VideoWidget::Handlers handlers;
+    handlers.keyDown = [this](int key, int shift) {
+        Notify(msg::PLAYER_KEYDOWN, intptr_t(((shift & 0xFFFF) << 16) | (key & 0xFFFF)));
+    };
+    handlers.mouseDown = [this] { Notify(msg::PLAYER_MOUSEDOWN, 0); };
+    handlers.resized = [this](QSize size) {
+        if (renderer)
+            renderer->SetTargetSize(size);
+    };
+    handlers.frameShown = [this](bool first) { OnFrameShown(first); };
+    handlers.fullScreenLeft = [this] {
+        if (fullScreenLeft)
+            fullScreenLeft();
+    };
+    hostWindow->SetHandlers(std::move(handlers));
+    renderer->SetTargetSize(hostWindow->size() * hostWindow->devicePixelRatioF());
+
+    mpv_set_wakeup_callback(
+        engine,
+        [](void* self) {
+            QMetaObject::invokeMethod(static_cast<CWMPWindow*>(self), &CWMPWindow::DrainEvents,
+                                      Qt::QueuedConnection);
+        },
+        this);
+    return true;
+}
+
+void CWMPWindow::Close()
+{
+    if (engine)
+        mpv_set_wakeup_callback(engine, nullptr, nullptr);
+    // The render context must go before the engine it draws for.
+    renderer.reset();
+    if (engine) {
+        mpv_terminate_destroy(engine);
+        engine = nullptr;
+    }
+    if (hostWindow) {
+        hostWindow->SetHandlers({});
+        // The widget normally goes with its parent; a full-screen video is a
+        // window of its own and would stay on screen until then.
+        if (hostWindow->IsFullScreen())
+            delete hostWindow;
+        hostWindow = nullptr;
+    }
+    notifyWindow = nullptr;
+}
+
+void CWMPWindow::SetFullScreenLeftHandler(std::function<void()> handler) { fullScreenLeft = std::move(handler); }
+
+void CWMPWindow::Command(std::initializer_list<const char*> args)
+{
+    if (!engine)
+        return;
+    std::vector<const char*> argv(args);
+    argv.push_back(nullptr);
+    mpv_command_async(engine, 0, argv.data());
+}
+
+void CWMPWindow::SetFlag(const char* name, bool value)
+{
+    if (!engine)
+        return;
+    int flag = value ? 1 : 0;
+    mpv_set_property_async(engine, 0, name, MPV_FORMAT_FLAG, &flag);
+}
+
+void CWMPWindow::OpenUrl(const QString& address)
+{
+    currentAddress = address;
+    ++openSerial;
+    stopRequested = false;
+    lastError.clear();
+    lastLogError.clear();
+    engineStartMs = firstFrameMs = -1;
+    sinceOpen.start();
+    Announce(states.Opening());
+    const QByteArray utf8 = address.toUtf8();
+    if (!engine)
+        return;
+    // Until the engine starts this load, what it reports belongs to the
+    // stream being replaced; the load's reply names the entry to wait for.
+    wantedEntry = -1;
+    const char* args[] = {"loadfile", utf8.constData(), "replace", nullptr};
+    mpv_command_async(engine, LoadReplyBase + uint64_t(openSerial), args);
+}
+
+void CWMPWindow::SetMute(bool on) { put_volume(on ? 0 : lastVolume); }
+
+void CWMPWindow::put_stretchToFit(bool stretch) { SetFlag("video-unscaled", !stretch); }
+
+void CWMPWindow::put_volume(int volume)
+{
+    if (!engine)
+        return;
+    double v = volume;
+    mpv_set_property_async(engine, 0, "volume", MPV_FORMAT_DOUBLE, &v);
+}
+
+void CWMPWindow::put_fullScreen(bool on)
+{
+    if (hostWindow)
+        hostWindow->SetFullScreen(on);
+}
+
+bool CWMPWindow::get_fullScreen() const { return hostWindow && hostWindow->IsFullScreen(); }
+
+void CWMPWindow::play()
+{
+    if (currentAddress.isEmpty() || !engine)
+        return;
+    if (states.State() == playstate::Playing || states.State() == playstate::Buffering)
+        return;
+    OpenUrl(currentAddress);
+}
+
+void CWMPWindow::stop()
+{
+    ++openSerial;
+    stopRequested = true;
+    Command({"stop"});
+    Announce(states.StopRequested());
+}
+
+double CWMPWindow::EngineVolume() const
+{
+    double v = -1;
+    if (engine)
+        mpv_get_property(engine, "volume", MPV_FORMAT_DOUBLE, &v);
+    return v;
+}
+
+bool CWMPWindow::EngineUnscaled() const
+{
+    int flag = 0;
+    if (engine)
+        mpv_get_property(engine, "video-unscaled", MPV_FORMAT_FLAG, &flag);
+    return flag != 0;
+}
+
+bool CWMPWindow::EngineMuted() const
+{
+    int flag = 0;
+    if (engine)
+        mpv_get_property(engine, "mute", MPV_FORMAT_FLAG, &flag);
+    return flag != 0;
+}
+
+void CWMPWindow::ReportFailure(const QString& engineError)
+{
+    lastError = ClassifyFailure(lastLogError + "\n" + engineError);
+    if (states.State() != playstate::Ready && states.State() != playstate::Stopped)
+        Notify(msg::PLAYER_ERROR, 0);
+    Announce(states.Ended(PlayStateMachine::End::Error));
+}
+
+bool CWMPWindow::IsCurrent() const
+{
+    return !stopRequested && wantedEntry >= 0 && startedEntry == wantedEntry;
+}
+
+bool CWMPWindow::HasVideoTrack() const
+{
+    // Read once when playback starts; "no" does not convert to a number.
+    int64_t id = 0;
+    return engine && mpv_get_property(engine, "vid", MPV_FORMAT_INT64, &id) >= 0 && id > 0;
+}
+
+void CWMPWindow::Notify(uintptr_t kind, intptr_t value)
+{
+    if (notifyWindow)
+        notifyWindow->SendMessage(msg::UM_PLAYEREVENT, kind, value);
+}
+
+void CWMPWindow::Announce(const std::vector<int>& newStates)
+{
+    // A stopped, ended or failed stream leaves a black area, not its last picture.
+    if (!newStates.empty() && !states.IsOpen() && hostWindow)
+        hostWindow->ClearFrame();
+    for (int s : newStates)
+        Notify(msg::PLAYER_PLAYSTATE, s);
+}
+
+void CWMPWindow::OnFrame(const QImage& frame, bool first)
+{
+    // Pictures still on their way when the stream stopped are dropped.
+    if (hostWindow && states.IsOpen())
+        hostWindow->ShowFrame(frame, first);
+}
+
+void CWMPWindow::OnFrameShown(bool first)
+{
+    if (!first)
+        return;
+    if (firstFrameMs < 0 && sinceOpen.isValid())
+        firstFrameMs = sinceOpen.elapsed();
+    Announce(states.FirstFrameShown());
+}
+
+void CWMPWindow::DrainEvents()
+{
+    while (engine) {
+        mpv_event* event = mpv_wait_event(engine, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        HandleEvent(*event);
+    }
+}
+
+void CWMPWindow::HandleEvent(const mpv_event& event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE:
+        startedEntry = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+        if (IsCurrent())
+            Announce(states.Opening());
+        return;
+    case MPV_EVENT_COMMAND_REPLY:
+        if (event.reply_userdata != LoadReplyBase + uint64_t(openSerial))
+            return; // an older load, or another command
+        if (event.error < 0) {
+            ReportFailure(QString::fromUtf8(mpv_error_string(event.error)));
+            return;
+        }
+        wantedEntry = LoadedEntry(static_cast<const mpv_event_command*>(event.data)->result);
+        if (IsCurrent())
+            Announce(states.Opening());
+        return;
+    case MPV_EVENT_END_FILE:
+        if (stopRequested || static_cast<const mpv_event_end_file*>(event.data)->playlist_entry_id != wantedEntry)
+            return;
+        break;
+    case MPV_EVENT_LOG_MESSAGE:
+    case MPV_EVENT_PROPERTY_CHANGE:
+        break;
+    default:
+        if (!IsCurrent())
+            return;
+        break;
+    }
+
+    switch (event.event_id) {
+    case MPV_EVENT_FILE_LOADED:
+        Announce(states.Loaded());
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (engineStartMs < 0 && sinceOpen.isValid())
+            engineStartMs = sinceOpen.elapsed();
+        if (renderer)
+            renderer->ExpectFirstFrame();
+        states.SetHasVideo(HasVideoTrack());
+        Announce(states.PlaybackStarted());
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (end->reason == MPV_END_FILE_REASON_EOF) {
+            Announce(states.Ended(PlayStateMachine::End::EndOfStream));
+        } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            // The engine's log lines that say why may still be on their way:
+            // give them a moment before telling the window.
+            const QString engineError = QString::fromUtf8(mpv_error_string(end->error));
+            const int serial = openSerial;
+            QTimer::singleShot(100, this, [this, engineError, serial] {
+                if (serial == openSerial)
+                    ReportFailure(engineError);
+            });
+        }
+        break;
+    }
+    case MPV_EVENT_LOG_MESSAGE: {
+        // Kept since the last OpenUrl, to tell why a stream failed.
+        const auto* log = static_cast<const mpv_event_log_message*>(event.data);
+        if (lastLogError.size() < 4000)
+            lastLogError += QString::fromUtf8(log->prefix) + ": " + QString::fromUtf8(log->text);
+        break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* prop = static_cast<const mpv_event_property*>(event.data);
+        switch (event.reply_userdata) {
+        case PausedForCache:
+            if (prop->format == MPV_FORMAT_FLAG && IsCurrent())
+                Announce(states.CacheWait(*static_cast<int*>(prop->data) != 0));
+            break;
+        case CacheBuffering:
+            bufferingProgress = prop->format == MPV_FORMAT_INT64 ? int(*static_cast<int64_t*>(prop->data)) : 0;
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,171 @@
+#include "player/VideoRenderer.h"
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+#include <cstdlib>
+
+struct VideoRenderer::Pool {
+    std::mutex mutex;
+    size_t bytes = 0;
+    std::vector<uchar*> free;
+
+    ~Pool()
+    {
+        for (uchar* b : free)
+            std::free(b);
+    }
+};
+
+namespace {
+struct Handback {
+    std::shared_ptr<void> pool;
+    uchar* buffer;
+    size_t bytes;
+};
+} // namespace
+
+VideoRenderer::VideoRenderer(mpv_handle* e, Deliver d)
+    : engine(e)
+    , deliver(std::move(d))
+    , pool(std::make_shared<Pool>())
+{
+}
+
+VideoRenderer::~VideoRenderer() { Stop(); }
+
+bool VideoRenderer::Start()
+{
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (mpv_render_context_create(&context, engine, params) < 0) {
+        context = nullptr;
+        return false;
+    }
+    mpv_render_context_set_update_callback(context, &VideoRenderer::OnUpdate, this);
+    thread = std::thread([this] { Loop(); });
+    return true;
+}
+
+void VideoRenderer::Stop()
+{
+    if (!context)
+        return;
+    {
+        std::lock_guard lock(mutex);
+        quit = true;
+    }
+    wake.notify_all();
+    if (thread.joinable())
+        thread.join();
+    mpv_render_context_set_update_callback(context, nullptr, nullptr);
+    mpv_render_context_free(context);
+    context = nullptr;
+}
+
+void VideoRenderer::SetTargetSize(QSize s)
+{
+    {
+        std::lock_guard lock(mutex);
+        if (s == size)
+            return;
+        size = s;
+        resized = true;
+    }
+    wake.notify_all();
+}
+
+void VideoRenderer::OnUpdate(void* self)
+{
+    auto* r = static_cast<VideoRenderer*>(self);
+    {
+        std::lock_guard lock(r->mutex);
+        r->updatePending = true;
+    }
+    r->wake.notify_all();
+}
+
+uchar* VideoRenderer::TakeBuffer(size_t bytes)
+{
+    std::lock_guard lock(pool->mutex);
+    if (pool->bytes != bytes) {
+        for (uchar* b : pool->free)
+            std::free(b);
+        pool->free.clear();
+        pool->bytes = bytes;
+    }
+    if (!pool->free.empty()) {
+        uchar* b = pool->free.back();
+        pool->free.pop_back();
+        return b;
+    }
+    return static_cast<uchar*>(std::aligned_alloc(64, bytes));
+}
+
+void VideoRenderer::Loop()
+{
+    for (;;) {
+        QSize target;
+        bool redraw = false;
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [this] { return quit || updatePending || resized; });
+            if (quit)
+                return;
+            updatePending = false;
+            redraw = resized;
+            resized = false;
+            target = size;
+        }
+        const uint64_t flags = mpv_render_context_update(context);
+        if (!(flags & MPV_RENDER_UPDATE_FRAME) && !redraw)
+            continue;
+        if (target.width() <= 0 || target.height() <= 0)
+            continue;
+
+        const size_t stride = (size_t(target.width()) * 4 + 63) & ~size_t(63);
+        const size_t bytes = stride * size_t(target.height());
+        uchar* buffer = TakeBuffer(bytes);
+        if (!buffer)
+            continue;
+        int sz[2] = {target.width(), target.height()};
+        size_t strideArg = stride;
+        int block = 0;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_SW_SIZE, sz},
+            {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("bgr0")},
+            {MPV_RENDER_PARAM_SW_STRIDE, &strideArg},
+            {MPV_RENDER_PARAM_SW_POINTER, buffer},
+            {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        const bool first = (flags & MPV_RENDER_UPDATE_FRAME) && wantFirst.exchange(false);
+        if (mpv_render_context_render(context, params) < 0) {
+            ReturnBuffer(buffer);
+            continue;
+        }
+        auto* back = new Handback{pool, buffer, bytes};
+        QImage frame(buffer, target.width(), target.height(), qsizetype(stride), QImage::Format_RGB32,
+                     [](void* info) {
+                         auto* h = static_cast<Handback*>(info);
+                         auto* p = static_cast<Pool*>(h->pool.get());
+                         {
+                             std::lock_guard lock(p->mutex);
+                             if (p->bytes == h->bytes && p->free.size() < 4)
+                                 p->free.push_back(h->buffer);
+                             else
+                                 std::free(h->buffer);
+                         }
+                         delete h;
+                     },
+                     back);
+        deliver(frame, first);
+    }
+}
+
+void VideoRenderer::ReturnBuffer(uchar* buffer)
+{
+    std::free(buffer);
+}

@@ -1,0 +1,139 @@
+#include "player/VideoWidget.h"
+
+#include "gui/KeyCodes.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+
+VideoWidget::VideoWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName("VideoArea");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(false);
+}
+
+QSize VideoWidget::DeviceSize() const
+{
+    return size() * devicePixelRatioF();
+}
+
+void VideoWidget::ShowFrame(const QImage& f, bool first)
+{
+    frame = f;
+    frame.setDevicePixelRatio(devicePixelRatioF());
+    update();
+    if (handlers.frameShown)
+        handlers.frameShown(first);
+}
+
+void VideoWidget::ClearFrame()
+{
+    frame = QImage();
+    update();
+}
+
+bool VideoWidget::event(QEvent* e)
+{
+    // In full screen the video is a window of its own: the main window's
+    // shortcuts do not apply and every key goes to the player.
+    if (fullScreen && e->type() == QEvent::ShortcutOverride) {
+        e->accept();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void VideoWidget::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QRect area = event->rect();
+    if (frame.isNull()) {
+        painter.fillRect(area, Qt::black);
+        return;
+    }
+    painter.drawImage(QPoint(0, 0), frame);
+    // While a resize is under way the last frame may not cover the widget.
+    const QSize shown = frame.deviceIndependentSize().toSize();
+    if (shown.width() < width())
+        painter.fillRect(QRect(shown.width(), 0, width() - shown.width(), height()), Qt::black);
+    if (shown.height() < height())
+        painter.fillRect(QRect(0, shown.height(), width(), height() - shown.height()), Qt::black);
+}
+
+void VideoWidget::resizeEvent(QResizeEvent*)
+{
+    if (handlers.resized)
+        handlers.resized(DeviceSize());
+}
+
+void VideoWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (fullScreen && event->key() == Qt::Key_Escape)
+        SetFullScreen(false);
+    const int key = keycodes::VirtualKey(*event);
+    if (key && handlers.keyDown)
+        handlers.keyDown(key, keycodes::ShiftState(*event));
+}
+
+void VideoWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (handlers.mouseDown)
+        handlers.mouseDown();
+    // Right clicks go on to the window's context menu.
+    event->ignore();
+}
+
+void VideoWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        SetFullScreen(!fullScreen);
+}
+
+void VideoWidget::closeEvent(QCloseEvent* event)
+{
+    // Closing the full-screen window (Alt+F4, the window manager) leaves full
+    // screen; it must not take the video area away from the main window.
+    if (!fullScreen) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    SetFullScreen(false);
+}
+
+void VideoWidget::SetFullScreen(bool on)
+{
+    if (on == fullScreen)
+        return;
+    if (on) {
+        homeParent = parentWidget();
+        homeGeometry = geometry();
+        fullScreen = true;
+        // A window of its own, but transient for the main window: window
+        // managers then keep it above the main window and give it the keys.
+        QWidget* owner = homeParent ? homeParent->window() : nullptr;
+        setParent(owner, Qt::Window);
+        setWindowTitle(owner ? owner->windowTitle() : QString());
+        showFullScreen();
+        raise();
+        activateWindow();
+        setFocus();
+        return;
+    }
+    fullScreen = false;
+    hide();
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
+    setParent(homeParent, Qt::Widget);
+    setGeometry(homeGeometry);
+    show();
+    // The keys go back to the main window.
+    if (QWidget* owner = window(); owner != this) {
+        owner->activateWindow();
+        owner->setFocus();
+    }
+    if (handlers.fullScreenLeft)
+        handlers.fullScreenLeft();
+}

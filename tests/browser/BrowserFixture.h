@@ -1,0 +1,67 @@
+#pragma once
+
+#include "browser/CChannelDlg.h"
+#include "catalogue/CFavorites.h"
+#include "gui/MessageTarget.h"
+#include "settings/CLanguage.h"
+#include "support/CurrentFolder.h"
+#include "support/ScratchFolder.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+// The main window's side of UM_PLAYCHANNEL: what the links held when it came.
+class RecordingMainWindow : public QWidget, public MessageTarget {
+public:
+    struct Play {
+        QString url;
+        QString name;
+    };
+    intptr_t SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override;
+
+    QString currentUrl;
+    QString currentName;
+    std::vector<Play> plays;
+    int otherMessages = 0;
+};
+
+// A browser over a small catalogue written in the test ("Main2.db" in the
+// working directory), the shipped English pack and empty favourites saved
+// to a scratch data folder.
+//
+// Channels, with ids in this order: 1 "Zulu News" News/USA, 2 "alpha news"
+// News/Canada, 3 "Beta" Music/Canada, 4 "Maple" Other/Canada, 5 "Town TV"
+// Other/Canada Local, 6 "Gamma" Sport/USA, 7 "delta" Sport/USA Local.
+// The genre Games is empty.
+class BrowserFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Creates and shows the browser; `iconsFolder` replaces the program folder.
+    void Open(const QString& iconsFolder = QString(ORVANTIX_PROGRAM_DIR "/"));
+    // Adds a row to the catalogue while the browser has it open.
+    void AddRow(int id, const char* name, const QString& url, const char* genre, const char* country);
+
+    static QString Url(int id) { return QStringLiteral("http://example.test/channel%1.ts").arg(id); }
+
+    // The group item of `code`, loaded or not; nullptr when absent.
+    QTreeWidgetItem* Group(int code) const;
+    // The child of `parent` (or the top level) labelled `text`.
+    QTreeWidgetItem* Child(QTreeWidgetItem* parent, const QString& text) const;
+    QStringList Labels(const QTreeWidgetItem* parent) const;
+    QTreeWidgetItem* ExpandAndFind(int code, const QString& channel);
+    void Select(QTreeWidgetItem* item);
+    void DoubleClick(QTreeWidgetItem* item);
+    bool Enabled(int id) const;
+
+    ScratchFolder scratch;
+    std::unique_ptr<CurrentFolder> inScratch;
+    CLanguage pack;
+    CFavorites favorites;
+    RecordingMainWindow owner;
+    std::unique_ptr<CChannelDlg> browser;
+    std::vector<QString> boxes;
+};

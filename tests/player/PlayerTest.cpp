@@ -1,0 +1,270 @@
+#include "support/Eventually.h"
+#include "player/CWMPWindow.h"
+#include "player/VideoWidget.h"
+#include "gui/MessageTarget.h"
+#include "gui/Messages.h"
+#include "support/LocalHttpServer.h"
+#include "support/TestMedia.h"
+
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window that hosts the player and records what it reports.
+class RecordingHost : public QWidget, public MessageTarget {
+public:
+    intptr_t SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (message == msg::UM_PLAYEREVENT) {
+            if (wParam == msg::PLAYER_PLAYSTATE)
+                states.push_back(int(lParam));
+            else if (wParam == msg::PLAYER_ERROR)
+                errors++;
+            else if (wParam == msg::PLAYER_KEYDOWN)
+                keys.push_back(lParam);
+            else if (wParam == msg::PLAYER_MOUSEDOWN)
+                mouseDowns++;
+        }
+        return 0;
+    }
+    bool Saw(int state) const { return std::find(states.begin(), states.end(), state) != states.end(); }
+
+    std::vector<int> states;
+    std::vector<intptr_t> keys;
+    int errors = 0;
+    int mouseDowns = 0;
+};
+
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        media = testmedia::Folder();
+        if (media.isEmpty())
+            GTEST_SKIP() << "ffmpeg could not make the test video";
+        server = std::make_unique<LocalHttpServer>(media);
+        ASSERT_TRUE(server->Start());
+        host.resize(320, 240);
+        host.show();
+        ASSERT_TRUE(player.Create(&host));
+        player.HostWindow()->setGeometry(0, 0, 320, 240);
+    }
+    void TearDown() override
+    {
+        player.Close();
+        if (server)
+            server->Stop();
+    }
+
+    QColor PixelAt(double fx, double fy)
+    {
+        const QImage& frame = player.HostWindow()->Frame();
+        return frame.pixelColor(int(frame.width() * fx), int(frame.height() * fy));
+    }
+
+    QString media;
+    std::unique_ptr<LocalHttpServer> server;
+    RecordingHost host;
+    CWMPWindow player;
+};
+
+struct StreamCase {
+    const char* name;
+    const char* path;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayerStreamTest : public PlayerTest, public ::testing::WithParamInterface<StreamCase> {};
+
+TEST_P(PlayerStreamTest, OpensPlaysShowsThePatternStopsAndReopens)
+{
+    player.OpenUrl(server->Url(GetParam().path));
+    ASSERT_FALSE(host.states.empty());
+    EXPECT_EQ(host.states.front(), playstate::Transitioning);
+    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
+    EXPECT_EQ(host.errors, 0);
+
+    // The picture in the widget is the pattern: red left, blue right.
+    ASSERT_EVENTUALLY(testmedia::Near(PixelAt(0.25, 0.5), testmedia::LeftColour()), 5000);
+    EXPECT_TRUE(testmedia::Near(PixelAt(0.75, 0.5), testmedia::RightColour())) << PixelAt(0.75, 0.5).name().toStdString();
+    EXPECT_GE(player.MsToFirstFrame(), player.MsToEngineStart());
+
+    player.stop();
+    EXPECT_EQ(host.states.back(), playstate::Stopped);
+    EXPECT_EQ(player.get_playState(), playstate::Stopped);
+    // Neither the last picture nor those still on their way stay on screen.
+    QTest::qWait(300);
+    EXPECT_TRUE(player.HostWindow()->Frame().isNull());
+
+    host.states.clear();
+    player.play();
+    EXPECT_EQ(host.states.front(), playstate::Transitioning);
+    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PlayerStreamTest,
+                         ::testing::Values(StreamCase{"MpegTs", "pattern.ts"}, StreamCase{"Hls", "pattern.m3u8"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerTest, AStreamPlayedToItsEndReportsMediaEndedThenStopped)
+{
+    player.OpenUrl(server->Url("short.ts"));
+    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
+    ASSERT_EVENTUALLY_EQ(player.get_playState(), playstate::Stopped, 20000);
+    ASSERT_GE(host.states.size(), 2u);
+    EXPECT_EQ(host.states[host.states.size() - 2], playstate::MediaEnded);
+    EXPECT_EQ(host.errors, 0);
+    EXPECT_TRUE(player.HostWindow()->Frame().isNull());
+
+    // Play after the end opens the stream again.
+    host.states.clear();
+    player.play();
+    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
+}
+
+TEST_F(PlayerTest, SwitchingStreamsReportsOnlyTheNewStream)
+{
+    player.OpenUrl(server->Url("pattern.ts"));
+    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
+
+    // Straight from a playing stream to one that fails: nothing of the old
+    // stream may show through as "playing".
+    host.states.clear();
+    player.OpenUrl(server->Url("missing.ts"));
+    ASSERT_EVENTUALLY(host.Saw(playstate::Ready), 20000);
+    EXPECT_EQ(host.states, (std::vector<int>{playstate::Transitioning, playstate::Ready}));
+    EXPECT_EQ(host.errors, 1);
+
+    // Two loads in a row: the first one's events are not reported.
+    host.states.clear();
+    player.OpenUrl(server->Url("missing.ts"));
+    player.OpenUrl(server->Url("pattern.ts"));
+    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
+    EXPECT_FALSE(host.Saw(playstate::Ready));
+    EXPECT_EQ(host.errors, 1);
+
+    // A stop right after a load stays stopped.
+    host.states.clear();
+    player.OpenUrl(server->Url("pattern.ts"));
+    player.stop();
+    QTest::qWait(1500);
+    EXPECT_EQ(host.states.back(), playstate::Stopped);
+    EXPECT_EQ(player.get_playState(), playstate::Stopped);
+}
+
+TEST_F(PlayerTest, VolumeAndStretchReachTheEngineAndMuteStaysOff)
+{
+    player.put_volume(37);
+    ASSERT_EVENTUALLY_EQ(player.EngineVolume(), 37.0, 2000);
+    player.lastVolume = 64;
+    player.SetMute(true);
+    ASSERT_EVENTUALLY_EQ(player.EngineVolume(), 0.0, 2000);
+    player.SetMute(false);
+    ASSERT_EVENTUALLY_EQ(player.EngineVolume(), 64.0, 2000);
+    EXPECT_FALSE(player.EngineMuted());
+
+    player.put_stretchToFit(false);
+    ASSERT_EVENTUALLY(player.EngineUnscaled(), 2000);
+    player.put_stretchToFit(true);
+    ASSERT_EVENTUALLY(!player.EngineUnscaled(), 2000);
+}
+
+struct FailureCase {
+    const char* name;
+    const char* reason;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayerFailureTest : public PlayerTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(PlayerFailureTest, ReportsAnErrorAndReadyWithoutHanging)
+{
+    const std::string which = GetParam().name;
+    QString address;
+    if (which == "NotFound")
+        address = server->Url("missing.ts");
+    else if (which == "Refused")
+        address = QString("http://127.0.0.1:%1/pattern.ts").arg(LocalHttpServer::RefusedPort());
+    else
+        address = server->Url("notvideo.ts");
+
+    player.OpenUrl(address);
+    ASSERT_EVENTUALLY(host.Saw(playstate::Ready), 20000);
+    EXPECT_EQ(host.errors, 1);
+    EXPECT_FALSE(host.Saw(playstate::Playing));
+    EXPECT_TRUE(player.LastError().startsWith(GetParam().reason)) << player.LastError().toStdString();
+
+    // The player is still usable afterwards.
+    host.states.clear();
+    player.OpenUrl(server->Url("pattern.ts"));
+    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, PlayerFailureTest,
+                         ::testing::Values(FailureCase{"NotFound", "not found"}, FailureCase{"Refused", "refused"},
+                                           FailureCase{"Unrecognised", "unrecognised format"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerTest, KeysAndClicksInTheVideoAreReported)
+{
+    VideoWidget* video = player.HostWindow();
+    QTest::keyClick(video, Qt::Key_Space);
+    QTest::keyClick(video, Qt::Key_M, Qt::ShiftModifier | Qt::ControlModifier);
+    QTest::keyClick(video, Qt::Key_Return);
+    // Modifier keys are reported as keys of their own (Shift 16, Ctrl 17).
+    const std::vector<intptr_t> expected = {32, (1 << 16) | 16, (3 << 16) | 17, (3 << 16) | 77, 13};
+    EXPECT_EQ(host.keys, expected);
+    QTest::mouseClick(video, Qt::LeftButton);
+    EXPECT_EQ(host.mouseDowns, 1);
+}
+
+TEST_F(PlayerTest, FullScreenShowsTheVideoAloneAndComesBack)
+{
+    VideoWidget* video = player.HostWindow();
+    const QRect home = video->geometry();
+    player.put_fullScreen(true);
+    EXPECT_TRUE(video->isWindow());
+    EXPECT_TRUE(player.get_fullScreen());
+    // Transient for the window it came from, so a window manager keeps it
+    // above that window instead of leaving it behind.
+    ASSERT_TRUE(video->windowHandle());
+    EXPECT_EQ(video->windowHandle()->transientParent(), host.windowHandle());
+    QTest::keyClick(video, Qt::Key_Escape);
+    EXPECT_FALSE(player.get_fullScreen());
+    EXPECT_FALSE(video->isWindow());
+    EXPECT_EQ(video->parentWidget(), &host);
+    EXPECT_EQ(video->geometry(), home);
+    QTest::mouseDClick(video, Qt::LeftButton);
+    EXPECT_TRUE(player.get_fullScreen());
+    player.put_fullScreen(false);
+    EXPECT_FALSE(video->isWindow());
+
+    // Closing the full-screen window (Alt+F4) only leaves full screen.
+    player.put_fullScreen(true);
+    EXPECT_FALSE(video->close());
+    EXPECT_FALSE(player.get_fullScreen());
+    EXPECT_FALSE(video->isWindow());
+    EXPECT_TRUE(video->isVisible());
+    EXPECT_EQ(video->geometry(), home);
+}
+
+TEST(PlayerCreation, AFailedCreateReleasesWhatExistsAndCloseIsRepeatable)
+{
+    RecordingHost host;
+    CWMPWindow player;
+    CWMPWindow::SetCreateFailureForTesting(true);
+    EXPECT_FALSE(player.Create(&host));
+    CWMPWindow::SetCreateFailureForTesting(false);
+    player.Close();
+    player.Close();
+    player.OpenUrl("http://127.0.0.1:1/none.ts"); // nothing to talk to: no crash
+    player.put_volume(10);
+    player.stop();
+}
+
+} // namespace
