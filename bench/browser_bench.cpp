@@ -108,12 +108,9 @@ void Measure(const char* title, const QString& path)
     pack.programFolder = QStringLiteral(ORVANTIX_PROGRAM_DIR "/");
     pack.Load("English");
     CFavorites favorites;
-    QString url, name;
     CChannelDlg browser;
     browser.pack = &pack;
     browser.folder = pack.programFolder;
-    browser.urlOut = &url;
-    browser.nameOut = &name;
     browser.favorites = &favorites;
     browser.Create(nullptr);
     browser.resize(300, 700);

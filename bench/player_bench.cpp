@@ -1,10 +1,9 @@
-// Playback costs of the player host against a bare engine on the same stream:
+// Playback costs of the player session against a bare engine on the same stream:
 // time from OpenUrl to the first frame in the widget against the engine's own
 // playback start, and CPU seconds for 20 s of 720p playback.
 #include "BareEngine.h"
-#include "player/CWMPWindow.h"
+#include "player/PlayerSession.h"
 #include "player/VideoWidget.h"
-#include "gui/MessageTarget.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestMedia.h"
 
@@ -20,11 +19,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-class Host : public QWidget, public MessageTarget {
-public:
-    intptr_t SendMessage(unsigned, uintptr_t, intptr_t) override { return 0; }
-};
 
 double CpuSeconds()
 {
@@ -80,15 +74,18 @@ int main(int argc, char** argv)
     server.Start();
     const QString url = server.Url(QFileInfo(clip).fileName());
 
-    Host host;
+    QWidget host;
     host.resize(1280, 720);
     host.show();
-    CWMPWindow player;
-    if (!player.Create(&host)) {
+    VideoWidget view(&host);
+    view.setGeometry(0, 0, 1280, 720);
+    view.show();
+    PlayerSession player;
+    player.AttachView(&view);
+    if (!player.Create()) {
         std::printf("player_bench: the engine could not start\n");
         return 1;
     }
-    player.HostWindow()->setGeometry(0, 0, 1280, 720);
 
     std::vector<double> ours, bare;
     for (int run = 0; run < 5; ++run) {

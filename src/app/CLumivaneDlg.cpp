@@ -2,12 +2,12 @@
 
 #include "app/CommandIds.h"
 #include "app/MainLayout.h"
+#include "app/StatusText.h"
 #include "player/VideoWidget.h"
 #include "gui/Compositor.h"
 #include "platform/Folders.h"
 #include "gui/FramePlacement.h"
 #include "gui/MessageBox.h"
-#include "gui/Messages.h"
 #include "gui/ScreenSaver.h"
 #include "settings/CAboutDlg.h"
 #include "settings/CDonateDlg.h"
@@ -49,6 +49,7 @@ bool CLumivaneDlg::Initialise()
     // A missing settings file leaves the defaults.
     settings.SetFolder(dataFolder);
     settings.Load();
+    loaded = true;
     favorites.LoadFavorites(dataFolder);
     CreateAccelerators();
     initialised = 0;
@@ -61,19 +62,23 @@ bool CLumivaneDlg::Initialise()
     dwmLibrary = true;
     playPanel.aero = true;
 
-    if (!playerHost.Create(this)) {
+    // The video view sits below the strips; the session draws into it.
+    videoView = new VideoWidget(this);
+    videoView->setGeometry(0, 0, 100, 100);
+    videoView->show();
+    player.AttachView(videoView);
+    if (!player.Create()) {
         messagebox::Show(this,
                          QString("Cannot open WMP control. Please contact us by e-mail") + " "
                              + productinfo::supportMail.toString() + ".",
                          "Error", messagebox::Icon::Error);
-        playerHost.Close();
+        player.Close();
         return false;
     }
-    playerHost.SetFullScreenLeftHandler([this] { RecalcLayout(width(), height()); });
-    playerHost.put_stretchToFit(!settings.nativeSize);
-    playerHost.lastVolume = settings.soundVolume;
-    playerHost.put_volume(settings.soundVolume);
-    playerHost.put_volume(settings.soundMute ? 0 : playerHost.lastVolume);
+    player.put_stretchToFit(!settings.nativeSize);
+    player.lastVolume = settings.soundVolume;
+    player.put_volume(settings.soundVolume);
+    player.put_volume(settings.soundMute ? 0 : player.lastVolume);
 
     playPanel.folder = programFolder;
     playPanel.Create(this);
@@ -102,14 +107,30 @@ bool CLumivaneDlg::Initialise()
     channelDlg.pack = &languagePack;
     channelDlg.folder = programFolder;
     channelDlg.dataFolder = dataFolder;
-    channelDlg.urlOut = &currentUrl;
-    channelDlg.nameOut = &currentName;
     channelDlg.favorites = &favorites;
-    channelDlg.mainWindow = this;
     channelDlg.Create(this);
     channelDlg.PlaceAt(settings.channelRect);
+    ConnectParts();
     channelDlg.show();
     return true;
+}
+
+void CLumivaneDlg::ConnectParts()
+{
+    // Direct connections: each request is handled before the emitting call
+    // returns, in the order the user gave them.
+    const auto direct = Qt::DirectConnection;
+    connect(&playPanel, &CPanelPlay::playStopClicked, this, &CLumivaneDlg::OnPlayStopClicked, direct);
+    connect(&playPanel, &CPanelPlay::muteToggled, this, &CLumivaneDlg::OnMuteToggled, direct);
+    connect(&playPanel, &CPanelPlay::volumeChanged, this, &CLumivaneDlg::SetVolume, direct);
+    connect(&menuPanel, &CPanelMenu::commandChosen, this, &CLumivaneDlg::OnCommand, direct);
+    connect(&channelDlg, &CChannelDlg::channelChosen, this, &CLumivaneDlg::PlayChannel, direct);
+
+    connect(&player, &PlayerSession::playStateChanged, this, &CLumivaneDlg::ShowPlayState, direct);
+    connect(&player, &PlayerSession::failed, this, [this] { streamFailed = true; }, direct);
+    connect(&player, &PlayerSession::keyPressed, this, [this](int key) { OnPlayerKey(key); }, direct);
+    connect(&player, &PlayerSession::videoClicked, this, [this] { setFocus(); }, direct);
+    connect(&player, &PlayerSession::fullScreenLeft, this, [this] { RecalcLayout(width(), height()); }, direct);
 }
 
 void CLumivaneDlg::CreateAccelerators()
@@ -182,7 +203,7 @@ void CLumivaneDlg::RecalcLayout(int width, int height)
         playPanel.aero = layout.aero;
         playPanel.setGeometry(layout.play);
     }
-    if (VideoWidget* video = playerHost.HostWindow()) {
+    if (VideoWidget* video = videoView.data()) {
         if (!video->IsFullScreen())
             video->setGeometry(layout.video);
         statusLine.setGeometry(layout.status);
@@ -299,7 +320,9 @@ void CLumivaneDlg::Destroy()
     if (destroyed)
         return;
     destroyed = true;
-    if (initialised) {
+    // A window that never read its settings has nothing of the user's to
+    // save, and must not write defaults over what is on disk.
+    if (initialised && loaded) {
         // The browser's window goes before this one and records its place.
         channelDlg.DestroyWindow();
         settings.channelRect = channelDlg.lastRect;
@@ -310,7 +333,11 @@ void CLumivaneDlg::Destroy()
     }
     timers.Kill(TIMER_BUFFERING);
     timers.Kill(TIMER_KEEPAWAKE);
-    playerHost.Close();
+    player.Close();
+    // The view normally goes with this window; in full screen it is a window
+    // of its own and would stay on screen until then.
+    if (videoView && videoView->IsFullScreen())
+        delete videoView;
 }
 
 void CLumivaneDlg::SetStatusLine(int index)
@@ -321,8 +348,8 @@ void CLumivaneDlg::SetStatusLine(int index)
 void CLumivaneDlg::SetVolume(int volume)
 {
     settings.soundVolume = volume;
-    playerHost.lastVolume = volume;
-    playerHost.put_volume(volume);
+    player.lastVolume = volume;
+    player.put_volume(volume);
 }
 
 void CLumivaneDlg::ToggleMute()
@@ -330,7 +357,7 @@ void CLumivaneDlg::ToggleMute()
     settings.soundMute = !settings.soundMute;
     playPanel.muted = settings.soundMute != 0;
     playPanel.RedrawPart(CPanelPlay::PartMute);
-    playerHost.SetMute(settings.soundMute != 0);
+    player.SetMute(settings.soundMute != 0);
 }
 
 void CLumivaneDlg::ApplyTopmost(bool on)
@@ -344,120 +371,82 @@ void CLumivaneDlg::ApplyTopmost(bool on)
         handle->setFlags(flags);
 }
 
-intptr_t CLumivaneDlg::SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam)
+void CLumivaneDlg::OnPlayStopClicked()
 {
-    switch (message) {
-    case msg::UM_PLAYSTOP:
-        if (wParam == 0) {
-            playerHost.play();
-            timers.Start(TIMER_KEEPAWAKE, 30000);
-        } else if (wParam == 1) {
-            playerHost.stop();
-            timers.Kill(TIMER_KEEPAWAKE);
-        }
-        break;
-    case msg::UM_SETMUTE:
-        settings.soundMute = wParam != 0 ? 1 : 0;
-        playerHost.put_volume(wParam != 0 ? 0 : playerHost.lastVolume);
-        break;
-    case msg::UM_SETVOLUME:
-        SetVolume(int(lParam));
-        break;
-    case msg::UM_PLAYCHANNEL: {
-        streamFailed = false;
-        SetStatusLine(2);
-        playPanel.channelLoaded = true;
-        playPanel.playing = true;
-        playPanel.RedrawPart(CPanelPlay::PartPlay);
-        // Put the new text and button on screen before the player starts.
-        QCoreApplication::processEvents();
-        const QString address = currentUrl;
-        playerHost.OpenUrl(address);
+    // The strip has already switched its button to the new state.
+    if (playPanel.playing) {
+        player.play();
         timers.Start(TIMER_KEEPAWAKE, 30000);
-        break;
+    } else {
+        player.stop();
+        timers.Kill(TIMER_KEEPAWAKE);
     }
-    case msg::UM_PLAYEREVENT:
-        OnPlayerEvent(wParam, lParam);
+}
+
+void CLumivaneDlg::OnMuteToggled(bool muted)
+{
+    settings.soundMute = muted ? 1 : 0;
+    player.put_volume(muted ? 0 : player.lastVolume);
+}
+
+void CLumivaneDlg::PlayChannel(const Channel& channel)
+{
+    currentChannel = channel;
+    streamFailed = false;
+    SetStatusLine(2);
+    playPanel.channelLoaded = true;
+    playPanel.playing = true;
+    playPanel.RedrawPart(CPanelPlay::PartPlay);
+    // Put the new text and button on screen before the player starts.
+    statusLine.repaint();
+    playPanel.repaint();
+    player.OpenUrl(channel.address);
+    timers.Start(TIMER_KEEPAWAKE, 30000);
+}
+
+void CLumivaneDlg::OnPlayerKey(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        player.put_fullScreen(false);
+        break;
+    case Qt::Key_Space:
+        player.stop();
+        break;
+    case Qt::Key_M:
+        ToggleMute();
         break;
     default:
         break;
     }
-    return 0;
 }
 
-void CLumivaneDlg::OnPlayerEvent(uintptr_t kind, intptr_t value)
+void CLumivaneDlg::ShowStatus(PlayState state)
 {
-    switch (kind) {
-    case msg::PLAYER_MOUSEDOWN:
-        setFocus();
-        break;
-    case msg::PLAYER_PLAYSTATE:
-        ShowPlayState(int(value));
-        break;
-    case msg::PLAYER_KEYDOWN:
-        switch (value & 0xFFFF) {
-        case 13:
-            playerHost.put_fullScreen(false);
-            break;
-        case 32:
-            playerHost.stop();
-            break;
-        case 77:
-            ToggleMute();
-            break;
-        default:
-            break;
-        }
-        break;
-    case msg::PLAYER_ERROR:
-        streamFailed = true;
-        break;
-    default:
-        break;
-    }
+    RunLabelling(this, [&] {
+        statusLine.SetText(
+            StatusText(languagePack, state, player.get_bufferingProgress(), streamFailed, currentChannel.name));
+    });
 }
 
-void CLumivaneDlg::ShowPlayState(int state)
+void CLumivaneDlg::ShowPlayState(PlayState state)
 {
-    switch (state) {
-    case playstate::Stopped:
-        SetStatusLine(1);
-        break;
-    case playstate::Transitioning:
-    case playstate::Reconnecting:
-        SetStatusLine(2);
-        break;
-    case playstate::Playing:
-        statusLine.SetText(currentName);
-        break;
-    case playstate::Buffering:
+    // The buffering text follows the cache fill at each tick of its timer.
+    if (state == PlayState::Buffering)
         timers.Start(TIMER_BUFFERING, 200);
-        break;
-    case playstate::Ready:
-        // A stream that could not be opened says so rather than "ready";
-        // packs without that line show the ready text.
-        if (streamFailed && languagePack.sections[CLanguage::Status].size() > 6)
-            SetStatusLine(6);
-        else
-            SetStatusLine(5);
-        break;
-    default:
-        SetStatusLine(3);
-        break;
-    }
+    else
+        ShowStatus(state);
 }
 
 void CLumivaneDlg::OnTimer(int id)
 {
     if (id == TIMER_BUFFERING) {
-        if (playerHost.get_playState() != playstate::Buffering) {
+        if (player.get_playState() != PlayState::Buffering) {
             timers.Kill(TIMER_BUFFERING);
             return;
         }
-        const int progress = playerHost.get_bufferingProgress();
-        RunLabelling(this, [&] {
-            statusLine.SetText(languagePack.Line(CLanguage::Status, 4) + " " + QString::number(progress) + "%");
-        });
+        ShowStatus(PlayState::Buffering);
     } else if (id == TIMER_KEEPAWAKE) {
         if (!isMinimized())
             screensaver::ResetIdleCountdown();
@@ -485,16 +474,16 @@ void CLumivaneDlg::OnCommand(int id)
         playPanel.playing = !playPanel.playing;
         playPanel.RedrawPart(CPanelPlay::PartPlay);
         if (playPanel.playing)
-            playerHost.play();
+            player.play();
         else
-            playerHost.stop();
+            player.stop();
         break;
     case cmd::ID_MUTE:
     case cmd::ACCEL_MUTE:
         ToggleMute();
         break;
     case cmd::ID_FULL_SCREEN:
-        playerHost.put_fullScreen(true);
+        player.put_fullScreen(true);
         break;
     case cmd::ID_NATIVE_SIZE:
     case cmd::ID_STRETCH: {
@@ -502,7 +491,7 @@ void CLumivaneDlg::OnCommand(int id)
         menus.SetChecked(cmd::ID_NATIVE_SIZE, native);
         menus.SetChecked(cmd::ID_STRETCH, !native);
         settings.nativeSize = native ? 1 : 0;
-        playerHost.put_stretchToFit(!native);
+        player.put_stretchToFit(!native);
         break;
     }
     case cmd::ID_HIDE_MENU:

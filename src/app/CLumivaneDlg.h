@@ -1,11 +1,12 @@
 #pragma once
 
-#include "player/CWMPWindow.h"
 #include "app/MenuSet.h"
 #include "browser/CChannelDlg.h"
 #include "catalogue/CFavorites.h"
-#include "gui/MessageTarget.h"
+#include "catalogue/Channel.h"
 #include "platform/TimerSet.h"
+#include "player/PlayerSession.h"
+#include "player/VideoWidget.h"
 #include "settings/CLanguage.h"
 #include "settings/CSettings.h"
 #include "skin/CPanelMenu.h"
@@ -14,14 +15,18 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
-// The main window: menu strip, video area, status line and playback strip,
-// owner of the settings, the language pack, the favourites and the channel
-// browser. Requests from the other windows arrive through SendMessage and
-// OnCommand and are handled before those calls return.
-class CLumivaneDlg : public QDialog, public MessageTarget {
+
+
+// The main window: menu strip, video view, status line and playback strip,
+// owner of the settings, the language pack, the favourites, the player
+// session and the channel browser. It connects the parts once, in
+// Initialise(); their signals are handled before the emitting call returns.
+class CLumivaneDlg : public QDialog {
+    Q_OBJECT
 public:
     static constexpr int TIMER_BUFFERING = 100;
     static constexpr int TIMER_KEEPAWAKE = 200;
@@ -42,8 +47,14 @@ public:
     // timers, release the player. Runs once; later calls do nothing.
     void Destroy();
 
-    intptr_t SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override;
-    void OnCommand(int id) override;
+    // The numbered commands of the menus, the context menu and the shortcuts.
+    void OnCommand(int id);
+
+    // What the parts report.
+    void PlayChannel(const Channel& channel);   // the browser chose a channel
+    void OnPlayStopClicked();                   // the strip's play/pause button
+    void OnMuteToggled(bool muted);             // the strip's mute button
+    void SetVolume(int volume);                 // the strip's slider, the wheel
 
     // Lays the parts out for a client area of the given size.
     void RecalcLayout(int width, int height);
@@ -59,7 +70,8 @@ public:
     using DialogRunner = std::function<int(QDialog&)>;
     void SetDialogRunner(DialogRunner runner);
 
-    CWMPWindow& Player() { return playerHost; }
+    PlayerSession& Player() { return player; }
+    VideoWidget* VideoView() const { return videoView; }
     CStatusLine* StatusLine() { return &statusLine; }
     CPanelPlay* PlayPanel() { return &playPanel; }
     CPanelMenu* MenuPanel() { return &menuPanel; }
@@ -72,8 +84,7 @@ public:
     bool IsInitialised() const { return initialised != 0; }
     void TickForTesting(int timerId) { OnTimer(timerId); }
 
-    QString currentUrl;
-    QString currentName;
+    const Channel& CurrentChannel() const { return currentChannel; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -88,13 +99,14 @@ protected:
 private:
     void CreateAccelerators();
     void OnTimer(int id);
-    void OnPlayerEvent(uintptr_t kind, intptr_t value);
-    void ShowPlayState(int state);
+    void ConnectParts();
+    void OnPlayerKey(int qtKey);
+    void ShowPlayState(PlayState state);
     void SetStatusLine(int index);
+    void ShowStatus(PlayState state);
     void ToggleMute();
     // Flips a hide-strip setting, its check mark and the strip, then lays out.
     void ToggleStrip(int& hidden, int command, QWidget& strip);
-    void SetVolume(int volume);
     void ApplyTopmost(bool on);
     void ApplyFrameRect(const SettingsRect& r);
     SettingsRect RestoredFrameRect() const;
@@ -103,7 +115,9 @@ private:
 
     bool dwmLibrary = false;
     CStatusLine statusLine;
-    CWMPWindow playerHost;
+    PlayerSession player;
+    // Owned by this window (a child, or a window of its own in full screen).
+    QPointer<VideoWidget> videoView;
     CLanguage languagePack;
     QString programFolder;
     QString dataFolder;
@@ -112,6 +126,8 @@ private:
     MenuSet menus;
     CFavorites favorites;
     int initialised = 1;
+    // Whether Initialise() read the settings: only then is anything saved.
+    bool loaded = false;
     CSettings settings;
     QIcon appIcon;
     // Declared after everything it links to, so it goes first.
@@ -121,6 +137,7 @@ private:
     PopupRunner popupRunner;
     DialogRunner dialogRunner;
     bool streamFailed = false;
+    Channel currentChannel;
     // The saved outer rectangle, until the window frame is known and the
     // client size could be fitted to it.
     std::optional<SettingsRect> pendingFrameRect;

@@ -6,8 +6,6 @@
 #include "catalogue/FavoriteRules.h"
 #include "gui/DialogUnits.h"
 #include "gui/FramePlacement.h"
-#include "gui/MessageTarget.h"
-#include "gui/Messages.h"
 #include "settings/CLanguage.h"
 #include "settings/Labelling.h"
 
@@ -391,25 +389,21 @@ void CChannelDlg::PlayChannel()
     if (!item || IsGroup(item))
         return;
     const int id = item->data(0, DataRole).toInt();
-    if (id == 0 || !urlOut || !nameOut || !mainWindow)
+    if (id == 0)
         return;
-    *nameOut = item->text(0);
-    *urlOut = database.GetUrl(id);
-    mainWindow->SendMessage(msg::UM_PLAYCHANNEL, 0, 0);
+    emit channelChosen(Channel{item->text(0), database.GetUrl(id), streamaddress::Origin::Outside});
 }
 
 void CChannelDlg::PlayFavorite()
 {
     const int row = SelectedRow();
-    if (row < 0 || !favorites || !urlOut || !nameOut || !mainWindow)
+    if (row < 0 || !favorites)
         return;
     // A Data text that yields no address plays nothing rather than an empty address.
     const QString address = favoriterules::PlayAddress(*favorites, row);
     if (address.isEmpty())
         return;
-    *urlOut = address;
-    *nameOut = favorites->favoriteNames[row];
-    mainWindow->SendMessage(msg::UM_PLAYCHANNEL, 0, 0);
+    emit channelChosen(Channel{favorites->favoriteNames[row], address, streamaddress::Origin::User});
 }
 
 void CChannelDlg::FillFavorites()

@@ -2,6 +2,7 @@
 
 #include "browser/BrowserLayout.h"
 #include "catalogue/CDBase.h"
+#include "catalogue/Channel.h"
 #include "browser/ChannelGroups.h"
 #include "settings/CSettings.h"
 
@@ -15,7 +16,6 @@
 class CFavorites;
 class CLanguage;
 class ChannelIcons;
-class MessageTarget;
 class QListWidget;
 class QListWidgetItem;
 class QTabBar;
@@ -27,9 +27,9 @@ class QTreeWidgetItem;
 // The channel browser: a window beside the main window with a catalogue tab
 // (the genre and country tree, each group read from the catalogue on its
 // first expansion) and a favourites tab (the user's list). Playing a channel
-// writes its address and name into the main window and sends it
-// UM_PLAYCHANNEL. Enter, Escape and the close box only hide the window.
+// emits channelChosen. Enter, Escape and the close box only hide the window.
 class CChannelDlg : public QDialog {
+    Q_OBJECT
 public:
     // Control and command numbers.
     static constexpr int IDC_CHANNEL_TREE = 1000;
@@ -65,10 +65,7 @@ public:
     CLanguage* pack = nullptr;
     QString folder;             // program folder, ending with "/": "icons.rcc"
     QString dataFolder;         // favourites are saved here after each change; empty: not saved
-    QString* urlOut = nullptr;  // the main window's currentUrl
-    QString* nameOut = nullptr; // the main window's currentName
     CFavorites* favorites = nullptr;
-    MessageTarget* mainWindow = nullptr;
 
     // The window's restored outer rectangle, kept up to date while it is
     // shown and recorded once more by DestroyWindow.
@@ -107,6 +104,11 @@ public:
 
     void accept() override;
     void reject() override;
+
+signals:
+    // A channel to play: a catalogue entry (from outside) or a favourite
+    // (the user's own entry).
+    void channelChosen(const Channel& channel);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

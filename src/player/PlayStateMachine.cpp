@@ -1,11 +1,9 @@
 #include "player/PlayStateMachine.h"
 
-#include "gui/Messages.h"
-
-std::vector<int> PlayStateMachine::Announce(std::vector<int> states)
+std::vector<PlayState> PlayStateMachine::Announce(std::vector<PlayState> states)
 {
-    std::vector<int> out;
-    for (int s : states) {
+    std::vector<PlayState> out;
+    for (PlayState s : states) {
         if (s != state) {
             state = s;
             out.push_back(s);
@@ -14,21 +12,21 @@ std::vector<int> PlayStateMachine::Announce(std::vector<int> states)
     return out;
 }
 
-std::vector<int> PlayStateMachine::Opening()
+std::vector<PlayState> PlayStateMachine::Opening()
 {
     loading = true;
     started = shown = cacheWaiting = false;
-    return Announce({playstate::Transitioning});
+    return Announce({PlayState::Transitioning});
 }
 
-std::vector<int> PlayStateMachine::Loaded()
+std::vector<PlayState> PlayStateMachine::Loaded()
 {
     if (!loading || started)
         return {};
-    return Announce({playstate::Buffering});
+    return Announce({PlayState::Buffering});
 }
 
-std::vector<int> PlayStateMachine::PlaybackStarted()
+std::vector<PlayState> PlayStateMachine::PlaybackStarted()
 {
     if (!loading)
         return {};
@@ -36,50 +34,50 @@ std::vector<int> PlayStateMachine::PlaybackStarted()
     if (!hasVideo)
         shown = true;
     if (shown && !cacheWaiting)
-        return Announce({playstate::Playing});
+        return Announce({PlayState::Playing});
     return {};
 }
 
-std::vector<int> PlayStateMachine::FirstFrameShown()
+std::vector<PlayState> PlayStateMachine::FirstFrameShown()
 {
     if (!loading || !started)
         return {};
     shown = true;
     if (!cacheWaiting)
-        return Announce({playstate::Playing});
+        return Announce({PlayState::Playing});
     return {};
 }
 
-std::vector<int> PlayStateMachine::CacheWait(bool waiting)
+std::vector<PlayState> PlayStateMachine::CacheWait(bool waiting)
 {
     cacheWaiting = waiting;
     if (!loading)
         return {};
     if (waiting)
-        return Announce({playstate::Buffering});
+        return Announce({PlayState::Buffering});
     if (started && shown)
-        return Announce({playstate::Playing});
+        return Announce({PlayState::Playing});
     return {};
 }
 
-std::vector<int> PlayStateMachine::Ended(End how)
+std::vector<PlayState> PlayStateMachine::Ended(End how)
 {
     if (!loading)
         return {};
     loading = false;
     switch (how) {
     case End::EndOfStream:
-        return Announce({playstate::MediaEnded, playstate::Stopped});
+        return Announce({PlayState::MediaEnded, PlayState::Stopped});
     case End::Error:
-        return Announce({playstate::Ready});
+        return Announce({PlayState::Ready});
     case End::Stopped:
-        return Announce({playstate::Stopped});
+        return Announce({PlayState::Stopped});
     }
     return {};
 }
 
-std::vector<int> PlayStateMachine::StopRequested()
+std::vector<PlayState> PlayStateMachine::StopRequested()
 {
     loading = false;
-    return Announce({playstate::Stopped});
+    return Announce({PlayState::Stopped});
 }

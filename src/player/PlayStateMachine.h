@@ -1,31 +1,33 @@
 #pragma once
 
+#include "player/PlayState.h"
+
 #include <vector>
 
-// Turns what the engine reports into the player's play states (see
-// platform/Messages.h). Each input returns the states to announce, in order;
-// a state equal to the last one announced is not repeated.
+// Turns what the engine reports into the player's play states. Each input
+// returns the states to announce, in order; a state equal to the last one
+// announced is not repeated.
 class PlayStateMachine {
 public:
     enum class End { EndOfStream, Error, Stopped };
 
-    std::vector<int> Opening();              // an address was handed over, or loading began
-    std::vector<int> Loaded();               // the stream is open; waiting for the first picture
+    std::vector<PlayState> Opening();              // an address was handed over, or loading began
+    std::vector<PlayState> Loaded();               // the stream is open; waiting for the first picture
     void SetHasVideo(bool video) { hasVideo = video; }
-    std::vector<int> PlaybackStarted();      // the engine has its first picture or sound ready
-    std::vector<int> FirstFrameShown();      // a picture reached the screen
-    std::vector<int> CacheWait(bool waiting);
-    std::vector<int> Ended(End how);
-    std::vector<int> StopRequested();
+    std::vector<PlayState> PlaybackStarted();      // the engine has its first picture or sound ready
+    std::vector<PlayState> FirstFrameShown();      // a picture reached the screen
+    std::vector<PlayState> CacheWait(bool waiting);
+    std::vector<PlayState> Ended(End how);
+    std::vector<PlayState> StopRequested();
 
-    int State() const { return state; }
+    PlayState State() const { return state; }
     // Between the start of an opening and the stop or end of that stream.
     bool IsOpen() const { return loading; }
 
 private:
-    std::vector<int> Announce(std::vector<int> states);
+    std::vector<PlayState> Announce(std::vector<PlayState> states);
 
-    int state = 0;
+    PlayState state = PlayState::Undefined;
     bool loading = false;
     bool hasVideo = true;
     bool started = false;     // engine reported the playback start

@@ -25,9 +25,9 @@ struct Handback {
 };
 } // namespace
 
-VideoRenderer::VideoRenderer(mpv_handle* e, Deliver d)
+VideoRenderer::VideoRenderer(mpv_handle* e, FrameWaiting waiting)
     : engine(e)
-    , deliver(std::move(d))
+    , frameWaiting(std::move(waiting))
     , pool(std::make_shared<Pool>())
 {
 }
@@ -161,11 +161,42 @@ void VideoRenderer::Loop()
                          delete h;
                      },
                      back);
-        deliver(frame, first);
+        Offer(std::move(frame), first);
     }
+}
+
+void VideoRenderer::Offer(QImage frame, bool first)
+{
+    bool wasPending = false;
+    QImage replaced;
+    {
+        std::lock_guard lock(slotMutex);
+        replaced = std::move(latest);
+        latest = std::move(frame);
+        latestFirst = latestFirst || first;
+        wasPending = pending;
+        pending = true;
+    }
+    // `replaced` hands its buffer back to the pool outside the slot's lock.
+    if (!wasPending && frameWaiting)
+        frameWaiting();
+}
+
+VideoRenderer::Frame VideoRenderer::TakeLatest()
+{
+    std::lock_guard lock(slotMutex);
+    Frame taken{std::move(latest), latestFirst};
+    latest = QImage();
+    latestFirst = false;
+    pending = false;
+    return taken;
 }
 
 void VideoRenderer::ReturnBuffer(uchar* buffer)
 {
-    std::free(buffer);
+    std::lock_guard lock(pool->mutex);
+    if (pool->free.size() < 4)
+        pool->free.push_back(buffer);
+    else
+        std::free(buffer);
 }

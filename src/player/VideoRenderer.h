@@ -13,13 +13,21 @@ struct mpv_handle;
 struct mpv_render_context;
 
 // Renders the engine's video in software on a thread of its own, so the GUI
-// thread never waits for a frame. Each finished frame is handed to `deliver`
-// (called on the render thread; it must only queue the picture onward).
+// thread never waits for a frame. Finished frames go into one latest-frame
+// slot: a newer frame replaces one the GUI has not taken yet, so a stalled GUI
+// never piles up pictures. `frameWaiting` is called on the render thread when
+// the slot fills after the GUI emptied it; it must only queue a call to
+// TakeLatest() onward.
 class VideoRenderer {
 public:
-    using Deliver = std::function<void(const QImage& frame, bool firstAfterStart)>;
+    using FrameWaiting = std::function<void()>;
 
-    VideoRenderer(mpv_handle* engine, Deliver deliver);
+    struct Frame {
+        QImage image;               // null when no frame waits
+        bool firstAfterStart = false;
+    };
+
+    VideoRenderer(mpv_handle* engine, FrameWaiting frameWaiting);
     ~VideoRenderer();
 
     bool Start();
@@ -29,6 +37,9 @@ public:
     void SetTargetSize(QSize size);
     // The next frame rendered is flagged as the first of a new playback.
     void ExpectFirstFrame() { wantFirst = true; }
+    // Thread-safe: the newest frame, and empties the slot. A frame that was
+    // replaced unseen still passes its first-after-start flag on.
+    Frame TakeLatest();
 
 private:
     static void OnUpdate(void* self);
@@ -36,8 +47,10 @@ private:
     uchar* TakeBuffer(size_t bytes);
     void ReturnBuffer(uchar* buffer);
 
+    void Offer(QImage frame, bool first);
+
     mpv_handle* engine;
-    Deliver deliver;
+    FrameWaiting frameWaiting;
     mpv_render_context* context = nullptr;
     std::thread thread;
     std::mutex mutex;
@@ -47,6 +60,11 @@ private:
     bool quit = false;
     QSize size;
     std::atomic<bool> wantFirst{false};
+
+    std::mutex slotMutex;
+    QImage latest;
+    bool latestFirst = false;
+    bool pending = false;
 
     // Frame buffers are recycled: a QImage handed out gives its buffer back
     // when the last copy of it is gone.

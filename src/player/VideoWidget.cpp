@@ -1,7 +1,5 @@
 #include "player/VideoWidget.h"
 
-#include "gui/KeyCodes.h"
-
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -25,8 +23,7 @@ void VideoWidget::ShowFrame(const QImage& f, bool first)
     frame = f;
     frame.setDevicePixelRatio(devicePixelRatioF());
     update();
-    if (handlers.frameShown)
-        handlers.frameShown(first);
+    emit frameShown(first);
 }
 
 void VideoWidget::ClearFrame()
@@ -65,23 +62,19 @@ void VideoWidget::paintEvent(QPaintEvent* event)
 
 void VideoWidget::resizeEvent(QResizeEvent*)
 {
-    if (handlers.resized)
-        handlers.resized(DeviceSize());
+    emit resized(DeviceSize());
 }
 
 void VideoWidget::keyPressEvent(QKeyEvent* event)
 {
     if (fullScreen && event->key() == Qt::Key_Escape)
         SetFullScreen(false);
-    const int key = keycodes::VirtualKey(*event);
-    if (key && handlers.keyDown)
-        handlers.keyDown(key, keycodes::ShiftState(*event));
+    emit keyPressed(event->key(), event->modifiers());
 }
 
 void VideoWidget::mousePressEvent(QMouseEvent* event)
 {
-    if (handlers.mouseDown)
-        handlers.mouseDown();
+    emit clicked();
     // Right clicks go on to the window's context menu.
     event->ignore();
 }
@@ -134,6 +127,5 @@ void VideoWidget::SetFullScreen(bool on)
         owner->activateWindow();
         owner->setFocus();
     }
-    if (handlers.fullScreenLeft)
-        handlers.fullScreenLeft();
+    emit fullScreenLeft();
 }

@@ -4,24 +4,15 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
-#include <functional>
 
-// The video area: shows the frames the renderer delivers, and reports the
-// user's keys and clicks to the player host. In full screen it becomes a
-// top-level window of its own and comes back to its place afterwards.
+// The video view: shows the frames the player session hands it, and reports
+// the user's keys and clicks. In full screen it becomes a top-level window of
+// its own and comes back to its place afterwards.
 class VideoWidget : public QWidget {
+    Q_OBJECT
 public:
-    struct Handlers {
-        std::function<void(int key, int shift)> keyDown;
-        std::function<void()> mouseDown;
-        std::function<void(QSize)> resized;          // device pixels
-        std::function<void(bool first)> frameShown;
-        std::function<void()> fullScreenLeft;
-    };
-
     explicit VideoWidget(QWidget* parent);
 
-    void SetHandlers(Handlers h) { handlers = std::move(h); }
     void ShowFrame(const QImage& frame, bool first);
     const QImage& Frame() const { return frame; }
     // Back to a black area, as when nothing has played yet.
@@ -29,6 +20,13 @@ public:
 
     void SetFullScreen(bool on);
     bool IsFullScreen() const { return fullScreen; }
+
+signals:
+    void keyPressed(int qtKey, Qt::KeyboardModifiers modifiers);
+    void clicked();
+    void resized(QSize devicePixels);
+    void frameShown(bool first);
+    void fullScreenLeft();
 
 protected:
     bool event(QEvent*) override;
@@ -42,7 +40,6 @@ protected:
 private:
     QSize DeviceSize() const;
 
-    Handlers handlers;
     QImage frame;
     bool fullScreen = false;
     QPointer<QWidget> homeParent;

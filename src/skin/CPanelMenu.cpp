@@ -1,6 +1,5 @@
 #include "skin/CPanelMenu.h"
 
-#include "gui/MessageTarget.h"
 #include "skin/CMemDC.h"
 #include "skin/CaptionText.h"
 
@@ -200,10 +199,8 @@ int CPanelMenu::ClickItem(int i)
     if (chosen) {
         bool ok = false;
         const int id = chosen->data().toInt(&ok);
-        if (ok) {
-            if (MessageTarget* target = MessageTarget::Find(parentWidget()))
-                target->OnCommand(id);
-        }
+        if (ok)
+            emit commandChosen(id);
         return -1;
     }
     if (!watch.dismiss)

@@ -17,8 +17,8 @@ class QMenu;
 
 // The skinned menu strip: a row of captions over "Menu1.png"; the caption
 // under the pointer gets "Menu2.png"; a click opens the caption's popup just
-// below it and the chosen command (the action's int data) goes to the parent
-// window's OnCommand. The popups belong to the parent.
+// below it and the chosen command (the action's int data) is reported by
+// commandChosen. The popups belong to the parent.
 class CPanelMenu : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +44,10 @@ public:
     QString folder; // program folder ending with "/"; set before Create
     QFont font;     // caption font; set before AddItem
     PopupRunner popupRunner;
+
+signals:
+    // A command chosen from one of the popups, by its number.
+    void commandChosen(int id);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,7 +1,5 @@
 #include "skin/CPanelPlay.h"
 
-#include "gui/MessageTarget.h"
-#include "gui/Messages.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -231,9 +229,9 @@ void CPanelPlay::mouseReleaseEvent(QMouseEvent* event)
         return;
     const QPoint pos = event->position().toPoint();
     if (playPressed && ReleaseToggle(playPressed, playing, channelLoaded, playRect, PartPlay, pos))
-        Notify(msg::UM_PLAYSTOP, playing ? 0 : 1, 0);
+        emit playStopClicked();
     if (mutePressed && ReleaseToggle(mutePressed, muted, true, muteRect, PartMute, pos))
-        Notify(msg::UM_SETMUTE, muted ? 1 : 0, 0);
+        emit muteToggled(muted);
     if (dragging) {
         dragging = false;
         thumbHover = false;
@@ -265,7 +263,7 @@ void CPanelPlay::DragTo(int x)
     const int v = travel > 0 ? (fill - thumbHalf) * 100 / travel : 0;
     if (v != volume) {
         volume = v;
-        Notify(msg::UM_SETVOLUME, 0, v);
+        emit volumeChanged(v);
     }
 }
 
@@ -301,10 +299,4 @@ int CPanelPlay::ClampFill(int value) const
 void CPanelPlay::MoveThumb()
 {
     thumbRect.moveTo(TrackLeft() + fill - thumbHalf, volumeTop);
-}
-
-void CPanelPlay::Notify(unsigned message, uintptr_t wParam, intptr_t lParam)
-{
-    if (MessageTarget* target = MessageTarget::Find(parentWidget()))
-        target->SendMessage(message, wParam, lParam);
 }

@@ -10,8 +10,7 @@
 
 // The skinned playback strip: play/pause in the middle, mute and a volume
 // slider near the right end. It only shows the state it is given and reports
-// the user's actions to the parent with UM_PLAYSTOP, UM_SETMUTE and
-// UM_SETVOLUME, sent synchronously.
+// the user's actions by its signals, after it has updated its own state.
 //
 // The strip is composed once per size change into `backgroundBuffer` (the
 // background alone) and `composeBuffer` (the finished picture); a change of
@@ -49,6 +48,12 @@ public:
     int Fill() const { return fill; }
     const QImage& ComposeBuffer() const { return composeBuffer; }
 
+signals:
+    // The play/pause button was clicked; `playing` already shows the new state.
+    void playStopClicked();
+    void muteToggled(bool muted);
+    void volumeChanged(int volume);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -82,7 +87,6 @@ private:
     void ShowVolume(int volume, bool clamp);
     int TrackLeft() const { return trackRect.left(); }
     int ClampFill(int value) const;
-    void Notify(unsigned message, uintptr_t wParam, intptr_t lParam);
 
     QImage composeBuffer;
     QImage backgroundBuffer;

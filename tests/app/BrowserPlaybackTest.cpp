@@ -82,7 +82,7 @@ protected:
     {
         ASSERT_EVENTUALLY_EQ(window.StatusLine()->Text(), name, 20000);
         const auto pixel = [&](double fx) {
-            const QImage& frame = window.Player().HostWindow()->Frame();
+            const QImage& frame = window.VideoView()->Frame();
             return frame.isNull() ? QColor() : frame.pixelColor(int(frame.width() * fx), frame.height() / 2);
         };
         ASSERT_EVENTUALLY(testmedia::Near(pixel(0.25), testmedia::LeftColour()), 5000);
@@ -113,8 +113,8 @@ TEST_F(BrowserPlayback, ACatalogueChannelPlaysInTheMainWindow)
     ASSERT_NE(pattern, nullptr);
     browser.Tree()->scrollToItem(pattern);
     DoubleClick(browser.Tree(), browser.Tree()->visualItemRect(pattern));
-    EXPECT_EQ(window.currentUrl, server->Url("pattern.ts"));
-    EXPECT_EQ(window.currentName, "Pattern");
+    EXPECT_EQ(window.CurrentChannel().address, server->Url("pattern.ts"));
+    EXPECT_EQ(window.CurrentChannel().name, "Pattern");
     EXPECT_TRUE(window.PlayPanel()->playing);
     ExpectPlaying(window, "Pattern");
 
@@ -159,12 +159,12 @@ TEST_F(BrowserPlayback, FavouritesPlayAndComeBackInTheNextRun)
         QListWidget* list = browser.List();
         list->setCurrentRow(1);
         QTest::mouseClick(browser.Button(CChannelDlg::ID_PLAY_SELECTED), Qt::LeftButton);
-        EXPECT_EQ(window.currentUrl, typedUrl);
+        EXPECT_EQ(window.CurrentChannel().address, typedUrl);
         ExpectPlaying(window, "Typed in");
 
         list->setCurrentRow(0);
         DoubleClick(list, list->visualItemRect(list->item(0)));
-        EXPECT_EQ(window.currentUrl, server->Url("pattern.ts"));
+        EXPECT_EQ(window.CurrentChannel().address, server->Url("pattern.ts"));
         ExpectPlaying(window, "Pattern");
 
         browser.PlaceAt(SettingsRect{30, 40, 330, 540});

@@ -1,6 +1,4 @@
 #include "app/MainLayout.h"
-#include "player/PlayStateMachine.h"
-#include "gui/Messages.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -40,41 +38,5 @@ INSTANTIATE_TEST_SUITE_P(
         // A minimised window reports an empty client area: nothing is clamped.
         LayoutCase{0, 0, false, false, true, {0, -64, 0, 64}, {0, 20, 0, -100}, {0, -80, 0, 16}},
         LayoutCase{0, 0, true, true, false, {0, -69, 0, 69}, {0, 0, 0, -16}, {0, -16, 0, 16}}));
-
-TEST(PlayStateMachine, AGoodStreamOpensWaitsAndPlays)
-{
-    PlayStateMachine m;
-    EXPECT_EQ(m.Opening(), std::vector<int>{playstate::Transitioning});
-    EXPECT_EQ(m.Opening(), std::vector<int>{});
-    EXPECT_EQ(m.Loaded(), std::vector<int>{playstate::Buffering});
-    m.SetHasVideo(true);
-    EXPECT_EQ(m.PlaybackStarted(), std::vector<int>{});
-    EXPECT_EQ(m.FirstFrameShown(), std::vector<int>{playstate::Playing});
-    EXPECT_EQ(m.CacheWait(true), std::vector<int>{playstate::Buffering});
-    EXPECT_EQ(m.CacheWait(false), std::vector<int>{playstate::Playing});
-    EXPECT_EQ(m.Ended(PlayStateMachine::End::EndOfStream),
-              (std::vector<int>{playstate::MediaEnded, playstate::Stopped}));
-}
-
-TEST(PlayStateMachine, SoundOnlyPlaysAtStartAndLateEventsAfterStopAreIgnored)
-{
-    PlayStateMachine m;
-    m.Opening();
-    m.Loaded();
-    m.SetHasVideo(false);
-    EXPECT_EQ(m.PlaybackStarted(), std::vector<int>{playstate::Playing});
-    EXPECT_EQ(m.StopRequested(), std::vector<int>{playstate::Stopped});
-    EXPECT_EQ(m.CacheWait(true), std::vector<int>{});
-    EXPECT_EQ(m.FirstFrameShown(), std::vector<int>{});
-    EXPECT_EQ(m.Ended(PlayStateMachine::End::Error), std::vector<int>{});
-    EXPECT_EQ(m.State(), playstate::Stopped);
-}
-
-TEST(PlayStateMachine, AFailureWhileOpeningIsReady)
-{
-    PlayStateMachine m;
-    m.Opening();
-    EXPECT_EQ(m.Ended(PlayStateMachine::End::Error), std::vector<int>{playstate::Ready});
-}
 
 } // namespace

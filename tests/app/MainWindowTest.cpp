@@ -2,9 +2,12 @@
 #include "player/VideoWidget.h"
 #include "gui/Compositor.h"
 #include "gui/MessageBox.h"
+#include "support/CurrentFolder.h"
 #include "support/ProgramProcess.h"
 #include "support/QtPrinters.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,7 +28,7 @@ protected:
     {
         messagebox::SetHook(nullptr);
         compositor::SetOverride(std::nullopt);
-        CWMPWindow::SetCreateFailureForTesting(false);
+        PlayerSession::SetCreateFailureForTesting(false);
     }
 
     QTemporaryDir config;
@@ -42,7 +45,7 @@ TEST_F(MainWindowTest, LaysTheStripsOutAroundTheVideo)
     EXPECT_EQ(window.windowTitle(), "Orvantix");
     EXPECT_EQ(window.MenuPanel()->geometry(), QRect(0, 0, 500, 20));
     EXPECT_EQ(window.PlayPanel()->geometry(), QRect(0, 331, 500, 69));
-    EXPECT_EQ(window.Player().HostWindow()->geometry(), QRect(0, 20, 500, 295));
+    EXPECT_EQ(window.VideoView()->geometry(), QRect(0, 20, 500, 295));
     EXPECT_EQ(window.StatusLine()->geometry(), QRect(0, 315, 500, 16));
 
     // The compositor's answer is taken at each size change.
@@ -62,14 +65,14 @@ TEST_F(MainWindowTest, EnterAsksForFullScreenAndEscapeDoesNothing)
     QTest::keyClick(&window, Qt::Key_Return);
     EXPECT_TRUE(window.Player().get_fullScreen());
     // Enter reported by the video in full screen brings it back.
-    QTest::keyClick(window.Player().HostWindow(), Qt::Key_Return);
+    QTest::keyClick(window.VideoView(), Qt::Key_Return);
     EXPECT_FALSE(window.Player().get_fullScreen());
-    EXPECT_EQ(window.Player().HostWindow()->parentWidget(), &window);
+    EXPECT_EQ(window.VideoView()->parentWidget(), &window);
 }
 
 TEST_F(MainWindowTest, APlayerThatCannotStartShowsTheErrorAndEndsTheRun)
 {
-    CWMPWindow::SetCreateFailureForTesting(true);
+    PlayerSession::SetCreateFailureForTesting(true);
     CLumivaneDlg window;
     EXPECT_FALSE(window.Initialise());
     ASSERT_EQ(boxes.size(), 1u);
@@ -79,6 +82,25 @@ TEST_F(MainWindowTest, APlayerThatCannotStartShowsTheErrorAndEndsTheRun)
     EXPECT_FALSE(window.IsInitialised());
     window.Destroy();
     window.Destroy();
+}
+
+TEST_F(MainWindowTest, AWindowNeverInitialisedSavesNothing)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    {
+        CurrentFolder inWork(work.path());
+        CLumivaneDlg window;
+        window.Destroy();
+    }
+    {
+        CurrentFolder inWork(work.path());
+        CLumivaneDlg window; // destroyed without Destroy()
+    }
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty())
+        << QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(", ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(config.path() + "/Orvantix/Settings.xml"));
+    EXPECT_FALSE(QFileInfo::exists(config.path() + "/Orvantix/Favorites.xml"));
 }
 
 // The real program, started as a user would start it.

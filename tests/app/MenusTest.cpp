@@ -46,17 +46,17 @@ TEST_F(MenusTest, MenusCarryThePackTextsWithTheirKeyNamesInOrder)
 TEST_F(MenusTest, HideMenuTwiceRestoresTheLayoutAndBothMenusFollow)
 {
     Start();
-    const QRect video = window->Player().HostWindow()->geometry();
+    const QRect video = window->VideoView()->geometry();
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier);
     EXPECT_EQ(window->Settings().hideMenu, 1);
     EXPECT_FALSE(window->MenuPanel()->isVisible());
-    EXPECT_EQ(window->Player().HostWindow()->geometry().top(), 0);
+    EXPECT_EQ(window->VideoView()->geometry().top(), 0);
     for (QMenu* menu : {window->Menus().Main(2), window->Menus().Context()})
         EXPECT_TRUE(window->Menus().Find(menu, cmd::ID_HIDE_MENU)->isChecked());
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier);
     EXPECT_EQ(window->Settings().hideMenu, 0);
     EXPECT_TRUE(window->MenuPanel()->isVisible());
-    EXPECT_EQ(window->Player().HostWindow()->geometry(), video);
+    EXPECT_EQ(window->VideoView()->geometry(), video);
     for (QMenu* menu : {window->Menus().Main(2), window->Menus().Context()})
         EXPECT_FALSE(window->Menus().Find(menu, cmd::ID_HIDE_MENU)->isChecked());
 

@@ -1,7 +1,6 @@
 #include "support/Eventually.h"
 #include "app/CommandIds.h"
 #include "player/VideoWidget.h"
-#include "gui/Messages.h"
 #include "gui/ScreenSaver.h"
 #include "support/LocalHttpServer.h"
 #include "support/MainWindowFixture.h"
@@ -36,9 +35,13 @@ protected:
 
     void PlayChannel(const QString& address, const QString& name)
     {
-        window->currentUrl = address;
-        window->currentName = name;
-        window->SendMessage(msg::UM_PLAYCHANNEL, 0, 0);
+        window->PlayChannel(Channel{name, address, streamaddress::Origin::Outside});
+    }
+    // Clicks the playback strip's play/pause button.
+    void ClickPlayStop()
+    {
+        CPanelPlay* strip = window->PlayPanel();
+        QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, strip->PlayRect().center());
     }
     void Wheel(int delta)
     {
@@ -77,14 +80,15 @@ TEST_F(PlaybackStatusTest, AGoodStreamShowsOpeningBufferingThenTheChannelName)
     ASSERT_EVENTUALLY(!window->Timers().IsActive(CLumivaneDlg::TIMER_BUFFERING), 1000);
     EXPECT_EQ(window->StatusLine()->Text(), "Test Channel");
 
-    // The strip's stop sends UM_PLAYSTOP 1: stopped, and the keep-awake timer ends.
-    window->SendMessage(msg::UM_PLAYSTOP, 1, 0);
+    // The strip's stop: stopped, and the keep-awake timer ends; its play
+    // starts the same channel again.
+    ClickPlayStop();
+    EXPECT_FALSE(window->PlayPanel()->playing);
     EXPECT_EQ(window->StatusLine()->Text(), "Stopped");
+    EXPECT_EQ(window->Player().get_playState(), PlayState::Stopped);
     EXPECT_FALSE(KeepAwake());
-    window->SendMessage(msg::UM_PLAYSTOP, 2, 0);
-    EXPECT_EQ(window->Player().get_playState(), playstate::Stopped);
-    EXPECT_FALSE(KeepAwake());
-    window->SendMessage(msg::UM_PLAYSTOP, 0, 0);
+    ClickPlayStop();
+    EXPECT_TRUE(window->PlayPanel()->playing);
     EXPECT_TRUE(KeepAwake());
     ASSERT_EVENTUALLY_EQ(window->StatusLine()->Text(), QString("Test Channel"), 30000);
 }
@@ -104,23 +108,23 @@ TEST_F(PlaybackStatusTest, SpaceDoesNothingBeforeAChannelThenAlternatesStopAndPl
 {
     QTest::keyClick(window.get(), Qt::Key_Space);
     EXPECT_FALSE(window->PlayPanel()->playing);
-    EXPECT_EQ(window->Player().get_playState(), 0);
+    EXPECT_EQ(window->Player().get_playState(), PlayState::Undefined);
 
     PlayChannel(server->Url("pattern.ts"), "Test Channel");
-    ASSERT_EVENTUALLY_EQ(window->Player().get_playState(), playstate::Playing, 20000);
+    ASSERT_EVENTUALLY_EQ(window->Player().get_playState(), PlayState::Playing, 20000);
     QTest::keyClick(window.get(), Qt::Key_Space);
     EXPECT_FALSE(window->PlayPanel()->playing);
-    EXPECT_EQ(window->Player().get_playState(), playstate::Stopped);
+    EXPECT_EQ(window->Player().get_playState(), PlayState::Stopped);
     // The keyboard command leaves the keep-awake timer running.
     EXPECT_TRUE(KeepAwake());
     QTest::keyClick(window.get(), Qt::Key_Space);
     EXPECT_TRUE(window->PlayPanel()->playing);
-    ASSERT_EVENTUALLY_EQ(window->Player().get_playState(), playstate::Playing, 20000);
+    ASSERT_EVENTUALLY_EQ(window->Player().get_playState(), PlayState::Playing, 20000);
 
     // Space reported by the full-screen video stops the stream only.
     window->Player().put_fullScreen(true);
-    QTest::keyClick(window->Player().HostWindow(), Qt::Key_Space);
-    EXPECT_EQ(window->Player().get_playState(), playstate::Stopped);
+    QTest::keyClick(window->VideoView(), Qt::Key_Space);
+    EXPECT_EQ(window->Player().get_playState(), PlayState::Stopped);
     EXPECT_TRUE(window->PlayPanel()->playing);
     EXPECT_TRUE(KeepAwake());
     window->Player().put_fullScreen(false);
@@ -128,13 +132,13 @@ TEST_F(PlaybackStatusTest, SpaceDoesNothingBeforeAChannelThenAlternatesStopAndPl
 
 TEST_F(PlaybackStatusTest, WheelSliderAndMute)
 {
-    window->SendMessage(msg::UM_SETVOLUME, 0, 98);
+    window->SetVolume(98);
     Wheel(120);
     EXPECT_EQ(window->Settings().soundVolume, 100);
     Wheel(120);
     EXPECT_EQ(window->Settings().soundVolume, 100);
     EXPECT_EQ(window->PlayPanel()->volume, 100);
-    window->SendMessage(msg::UM_SETVOLUME, 0, 3);
+    window->SetVolume(3);
     Wheel(-120);
     EXPECT_EQ(window->Settings().soundVolume, 0);
     Wheel(-120);
@@ -143,12 +147,12 @@ TEST_F(PlaybackStatusTest, WheelSliderAndMute)
 
     // Mute on, then the slider: heard at the slider's volume, still muted;
     // mute off keeps that volume.
-    window->SendMessage(msg::UM_SETMUTE, 1, 0);
+    window->OnMuteToggled(true);
     EXPECT_EQ(window->Settings().soundMute, 1);
-    window->SendMessage(msg::UM_SETVOLUME, 0, 60);
+    window->SetVolume(60);
     ASSERT_EVENTUALLY_EQ(window->Player().EngineVolume(), 60.0, 2000);
     EXPECT_EQ(window->Settings().soundMute, 1);
-    window->SendMessage(msg::UM_SETMUTE, 0, 0);
+    window->OnMuteToggled(false);
     EXPECT_EQ(window->Settings().soundMute, 0);
     ASSERT_EVENTUALLY_EQ(window->Player().EngineVolume(), 60.0, 2000);
 
@@ -156,7 +160,7 @@ TEST_F(PlaybackStatusTest, WheelSliderAndMute)
     window->OnCommand(cmd::ID_MUTE);
     EXPECT_TRUE(window->PlayPanel()->muted);
     ASSERT_EVENTUALLY_EQ(window->Player().EngineVolume(), 0.0, 2000);
-    window->SendMessage(msg::UM_PLAYEREVENT, msg::PLAYER_KEYDOWN, 77);
+    QTest::keyClick(window->VideoView(), Qt::Key_M);
     EXPECT_FALSE(window->PlayPanel()->muted);
     EXPECT_EQ(window->Settings().soundMute, 0);
     ASSERT_EVENTUALLY_EQ(window->Player().EngineVolume(), 60.0, 2000);
@@ -184,7 +188,7 @@ TEST_F(PlaybackStatusTest, KeepAwakeOutlivesTheStreamsEndAndClosingStopsBothTime
     ASSERT_EVENTUALLY_EQ(window->StatusLine()->Text(), QString("Stopped"), 20000);
     EXPECT_TRUE(KeepAwake());
     EXPECT_TRUE(window->PlayPanel()->playing);
-    window->SendMessage(msg::UM_PLAYEREVENT, msg::PLAYER_PLAYSTATE, playstate::Buffering);
+    emit window->Player().playStateChanged(PlayState::Buffering);
     EXPECT_TRUE(window->Timers().IsActive(CLumivaneDlg::TIMER_BUFFERING));
     window->Destroy();
     EXPECT_FALSE(KeepAwake());

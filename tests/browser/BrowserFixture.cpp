@@ -3,7 +3,6 @@
 #include "catalogue/AddressDecoder.h"
 #include "catalogue/CatalogueWriter.h"
 #include "gui/MessageBox.h"
-#include "gui/Messages.h"
 
 #include <QTest>
 #include <QToolButton>
@@ -11,13 +10,11 @@
 #include <functional>
 #include <sqlite3.h>
 
-intptr_t RecordingMainWindow::SendMessage(unsigned message, uintptr_t, intptr_t)
+void RecordingMainWindow::Listen(CChannelDlg& browser)
 {
-    if (message == msg::UM_PLAYCHANNEL)
-        plays.push_back({currentUrl, currentName});
-    else
-        ++otherMessages;
-    return 0;
+    QObject::connect(&browser, &CChannelDlg::channelChosen, this, [this](const Channel& channel) {
+        plays.push_back({channel.address, channel.name, channel.origin});
+    });
 }
 
 void BrowserFixture::SetUp()
@@ -49,10 +46,8 @@ void BrowserFixture::Open(const QString& iconsFolder)
     browser->pack = &pack;
     browser->folder = iconsFolder;
     browser->dataFolder = scratch.Path();
-    browser->urlOut = &owner.currentUrl;
-    browser->nameOut = &owner.currentName;
     browser->favorites = &favorites;
-    browser->mainWindow = &owner;
+    owner.Listen(*browser);
     browser->Create(&owner);
     ASSERT_FALSE(browser->isVisible()) << "created hidden";
     browser->PlaceAt(SettingsRect{10, 10, 219, 484});

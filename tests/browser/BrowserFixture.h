@@ -2,7 +2,6 @@
 
 #include "browser/CChannelDlg.h"
 #include "catalogue/CFavorites.h"
-#include "gui/MessageTarget.h"
 #include "settings/CLanguage.h"
 #include "support/CurrentFolder.h"
 #include "support/ScratchFolder.h"
@@ -12,19 +11,17 @@
 #include <memory>
 #include <vector>
 
-// The main window's side of UM_PLAYCHANNEL: what the links held when it came.
-class RecordingMainWindow : public QWidget, public MessageTarget {
+// The main window's side of channelChosen: the channels it was asked to play.
+class RecordingMainWindow : public QWidget {
 public:
     struct Play {
         QString url;
         QString name;
+        streamaddress::Origin origin;
     };
-    intptr_t SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override;
+    void Listen(CChannelDlg& browser);
 
-    QString currentUrl;
-    QString currentName;
     std::vector<Play> plays;
-    int otherMessages = 0;
 };
 
 // A browser over a small catalogue written in the test ("Main2.db" in the

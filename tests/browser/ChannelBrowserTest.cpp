@@ -200,15 +200,15 @@ TEST_F(ChannelBrowser, DoubleClickExpandsAGroupAndPlaysAChannel)
     news->setExpanded(true);
     DoubleClick(Child(news, "Zulu News"));
     ASSERT_EQ(owner.plays.size(), 1u);
-    EXPECT_EQ(owner.plays[0].url, Url(1)) << "written before the message";
+    EXPECT_EQ(owner.plays[0].url, Url(1));
     EXPECT_EQ(owner.plays[0].name, "Zulu News");
+    EXPECT_EQ(owner.plays[0].origin, streamaddress::Origin::Outside) << "catalogue rows come from outside";
 
     Select(Child(news, "alpha news"));
     QTest::mouseClick(browser->Button(CChannelDlg::ID_PLAY_SELECTED), Qt::LeftButton);
     ASSERT_EQ(owner.plays.size(), 2u);
     EXPECT_EQ(owner.plays[1].url, Url(2));
     EXPECT_EQ(owner.plays[1].name, "alpha news");
-    EXPECT_EQ(owner.otherMessages, 0);
 }
 
 TEST_F(ChannelBrowser, AChannelWithIdZeroNeverPlaysNorJoinsTheFavourites)

@@ -314,6 +314,7 @@ TEST_F(FavoritesTab, PlaysTheDataAddressElseTheTypedOneElseNothing)
             ASSERT_EQ(owner.plays.size(), 1u);
             EXPECT_EQ(owner.plays[0].url, c.plays);
             EXPECT_EQ(owner.plays[0].name, c.label);
+            EXPECT_EQ(owner.plays[0].origin, streamaddress::Origin::User) << "favourites are the user's own";
         }
     }
     // Play on the favourites tab never plays the tree's selection.

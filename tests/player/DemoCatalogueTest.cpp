@@ -1,52 +1,31 @@
 #include "catalogue/CDBase.h"
 #include "catalogue/CatalogueKeys.h"
 
-#include <gtest/gtest.h>
+#include "player/PlayerSession.h"
+#include "support/Eventually.h"
 
 #include <QSet>
-#include <mpv/client.h>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
 
 namespace {
 
-// Plays `address` with no video or audio output until a few frames have been
-// decoded; true when the stream opened and ran to that end.
-bool PlaysOffline(const QString& address, QString& problem)
+// Plays `address` with the player's own session, without any window, until
+// it plays; true when it got there without a failure.
+bool PlaysOffline(PlayerSession& session, const QString& address, QString& problem)
 {
-    mpv_handle* mpv = mpv_create();
-    if (!mpv) {
-        problem = QStringLiteral("no player");
-        return false;
-    }
-    mpv_set_option_string(mpv, "vo", "null");
-    mpv_set_option_string(mpv, "ao", "null");
-    mpv_set_option_string(mpv, "frames", "5");
-    mpv_set_option_string(mpv, "terminal", "no");
-    bool loaded = false;
-    bool ended = false;
-    if (mpv_initialize(mpv) >= 0) {
-        const QByteArray utf8 = address.toUtf8();
-        const char* command[] = {"loadfile", utf8.constData(), nullptr};
-        mpv_command(mpv, command);
-        for (int waited = 0; waited < 20 && !ended;) {
-            mpv_event* event = mpv_wait_event(mpv, 1.0);
-            if (event->event_id == MPV_EVENT_NONE)
-                ++waited;
-            else if (event->event_id == MPV_EVENT_FILE_LOADED)
-                loaded = true;
-            else if (event->event_id == MPV_EVENT_END_FILE) {
-                const auto* end = static_cast<mpv_event_end_file*>(event->data);
-                ended = end->reason == MPV_END_FILE_REASON_EOF;
-                if (!ended) {
-                    problem = QString::fromUtf8(mpv_error_string(end->error));
-                    break;
-                }
-            }
-        }
-    }
-    mpv_terminate_destroy(mpv);
-    if (!loaded && problem.isEmpty())
-        problem = QStringLiteral("did not open");
-    return loaded && ended;
+    QSignalSpy failures(&session, &PlayerSession::failed);
+    session.OpenUrl(address);
+    QDeadlineTimer deadline(20000);
+    while (session.get_playState() != PlayState::Playing && failures.isEmpty() && !deadline.hasExpired())
+        QTest::qWait(10);
+    const bool playing = session.get_playState() == PlayState::Playing;
+    if (!failures.isEmpty())
+        problem = failures.first().first().toString();
+    else if (!playing)
+        problem = QStringLiteral("did not start within 20 s");
+    session.stop();
+    return playing;
 }
 
 } // namespace
@@ -68,10 +47,12 @@ TEST(DemoCatalogue, EveryTestChannelPlaysWithoutNetwork)
     EXPECT_GE(genres.size(), 8);
     ASSERT_FALSE(ids.isEmpty());
 
+    PlayerSession session;
+    ASSERT_TRUE(session.Create());
     for (int id : ids) {
         const QString address = base.GetUrl(id);
         ASSERT_TRUE(address.startsWith(QStringLiteral("av://lavfi:"))) << address.toStdString();
         QString problem;
-        EXPECT_TRUE(PlaysOffline(address, problem)) << address.toStdString() << ": " << problem.toStdString();
+        EXPECT_TRUE(PlaysOffline(session, address, problem)) << address.toStdString() << ": " << problem.toStdString();
     }
 }

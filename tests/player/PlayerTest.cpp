@@ -1,11 +1,10 @@
 #include "support/Eventually.h"
-#include "player/CWMPWindow.h"
+#include "player/PlayerSession.h"
 #include "player/VideoWidget.h"
-#include "gui/MessageTarget.h"
-#include "gui/Messages.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestMedia.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -13,29 +12,29 @@
 
 namespace {
 
-// A window that hosts the player and records what it reports.
-class RecordingHost : public QWidget, public MessageTarget {
+// A window that hosts the video view and records what the session reports.
+class RecordingHost : public QWidget {
 public:
-    intptr_t SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool operator==(const Key&) const = default;
+    };
+    void Listen(PlayerSession& session)
     {
-        if (message == msg::UM_PLAYEREVENT) {
-            if (wParam == msg::PLAYER_PLAYSTATE)
-                states.push_back(int(lParam));
-            else if (wParam == msg::PLAYER_ERROR)
-                errors++;
-            else if (wParam == msg::PLAYER_KEYDOWN)
-                keys.push_back(lParam);
-            else if (wParam == msg::PLAYER_MOUSEDOWN)
-                mouseDowns++;
-        }
-        return 0;
+        QObject::connect(&session, &PlayerSession::playStateChanged, this, [this](PlayState s) { states.push_back(s); });
+        QObject::connect(&session, &PlayerSession::failed, this, [this](const QString& reason) { reasons << reason; });
+        QObject::connect(&session, &PlayerSession::keyPressed, this,
+                         [this](int key, Qt::KeyboardModifiers modifiers) { keys.push_back({key, modifiers}); });
+        QObject::connect(&session, &PlayerSession::videoClicked, this, [this] { ++clicks; });
     }
-    bool Saw(int state) const { return std::find(states.begin(), states.end(), state) != states.end(); }
+    bool Saw(PlayState state) const { return std::find(states.begin(), states.end(), state) != states.end(); }
+    int Errors() const { return int(reasons.size()); }
 
-    std::vector<int> states;
-    std::vector<intptr_t> keys;
-    int errors = 0;
-    int mouseDowns = 0;
+    std::vector<PlayState> states;
+    std::vector<Key> keys;
+    QStringList reasons;
+    int clicks = 0;
 };
 
 class PlayerTest : public ::testing::Test {
@@ -49,8 +48,12 @@ protected:
         ASSERT_TRUE(server->Start());
         host.resize(320, 240);
         host.show();
-        ASSERT_TRUE(player.Create(&host));
-        player.HostWindow()->setGeometry(0, 0, 320, 240);
+        view = new VideoWidget(&host);
+        view->setGeometry(0, 0, 320, 240);
+        view->show();
+        host.Listen(player);
+        player.AttachView(view);
+        ASSERT_TRUE(player.Create());
     }
     void TearDown() override
     {
@@ -61,14 +64,15 @@ protected:
 
     QColor PixelAt(double fx, double fy)
     {
-        const QImage& frame = player.HostWindow()->Frame();
+        const QImage& frame = view->Frame();
         return frame.pixelColor(int(frame.width() * fx), int(frame.height() * fy));
     }
 
     QString media;
     std::unique_ptr<LocalHttpServer> server;
     RecordingHost host;
-    CWMPWindow player;
+    VideoWidget* view = nullptr; // a child of the host
+    PlayerSession player;
 };
 
 struct StreamCase {
@@ -84,9 +88,9 @@ TEST_P(PlayerStreamTest, OpensPlaysShowsThePatternStopsAndReopens)
 {
     player.OpenUrl(server->Url(GetParam().path));
     ASSERT_FALSE(host.states.empty());
-    EXPECT_EQ(host.states.front(), playstate::Transitioning);
-    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
-    EXPECT_EQ(host.errors, 0);
+    EXPECT_EQ(host.states.front(), PlayState::Transitioning);
+    ASSERT_EVENTUALLY(host.Saw(PlayState::Playing), 20000);
+    EXPECT_EQ(host.Errors(), 0);
 
     // The picture in the widget is the pattern: red left, blue right.
     ASSERT_EVENTUALLY(testmedia::Near(PixelAt(0.25, 0.5), testmedia::LeftColour()), 5000);
@@ -94,16 +98,16 @@ TEST_P(PlayerStreamTest, OpensPlaysShowsThePatternStopsAndReopens)
     EXPECT_GE(player.MsToFirstFrame(), player.MsToEngineStart());
 
     player.stop();
-    EXPECT_EQ(host.states.back(), playstate::Stopped);
-    EXPECT_EQ(player.get_playState(), playstate::Stopped);
+    EXPECT_EQ(host.states.back(), PlayState::Stopped);
+    EXPECT_EQ(player.get_playState(), PlayState::Stopped);
     // Neither the last picture nor those still on their way stay on screen.
     QTest::qWait(300);
-    EXPECT_TRUE(player.HostWindow()->Frame().isNull());
+    EXPECT_TRUE(view->Frame().isNull());
 
     host.states.clear();
     player.play();
-    EXPECT_EQ(host.states.front(), playstate::Transitioning);
-    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
+    EXPECT_EQ(host.states.front(), PlayState::Transitioning);
+    ASSERT_EVENTUALLY(host.Saw(PlayState::Playing), 20000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PlayerStreamTest,
@@ -113,47 +117,47 @@ INSTANTIATE_TEST_SUITE_P(Formats, PlayerStreamTest,
 TEST_F(PlayerTest, AStreamPlayedToItsEndReportsMediaEndedThenStopped)
 {
     player.OpenUrl(server->Url("short.ts"));
-    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
-    ASSERT_EVENTUALLY_EQ(player.get_playState(), playstate::Stopped, 20000);
+    ASSERT_EVENTUALLY(host.Saw(PlayState::Playing), 20000);
+    ASSERT_EVENTUALLY_EQ(player.get_playState(), PlayState::Stopped, 20000);
     ASSERT_GE(host.states.size(), 2u);
-    EXPECT_EQ(host.states[host.states.size() - 2], playstate::MediaEnded);
-    EXPECT_EQ(host.errors, 0);
-    EXPECT_TRUE(player.HostWindow()->Frame().isNull());
+    EXPECT_EQ(host.states[host.states.size() - 2], PlayState::MediaEnded);
+    EXPECT_EQ(host.Errors(), 0);
+    EXPECT_TRUE(view->Frame().isNull());
 
     // Play after the end opens the stream again.
     host.states.clear();
     player.play();
-    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
+    ASSERT_EVENTUALLY(host.Saw(PlayState::Playing), 20000);
 }
 
 TEST_F(PlayerTest, SwitchingStreamsReportsOnlyTheNewStream)
 {
     player.OpenUrl(server->Url("pattern.ts"));
-    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
+    ASSERT_EVENTUALLY(host.Saw(PlayState::Playing), 20000);
 
     // Straight from a playing stream to one that fails: nothing of the old
     // stream may show through as "playing".
     host.states.clear();
     player.OpenUrl(server->Url("missing.ts"));
-    ASSERT_EVENTUALLY(host.Saw(playstate::Ready), 20000);
-    EXPECT_EQ(host.states, (std::vector<int>{playstate::Transitioning, playstate::Ready}));
-    EXPECT_EQ(host.errors, 1);
+    ASSERT_EVENTUALLY(host.Saw(PlayState::Ready), 20000);
+    EXPECT_EQ(host.states, (std::vector<PlayState>{PlayState::Transitioning, PlayState::Ready}));
+    EXPECT_EQ(host.Errors(), 1);
 
     // Two loads in a row: the first one's events are not reported.
     host.states.clear();
     player.OpenUrl(server->Url("missing.ts"));
     player.OpenUrl(server->Url("pattern.ts"));
-    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
-    EXPECT_FALSE(host.Saw(playstate::Ready));
-    EXPECT_EQ(host.errors, 1);
+    ASSERT_EVENTUALLY(host.Saw(PlayState::Playing), 20000);
+    EXPECT_FALSE(host.Saw(PlayState::Ready));
+    EXPECT_EQ(host.Errors(), 1);
 
     // A stop right after a load stays stopped.
     host.states.clear();
     player.OpenUrl(server->Url("pattern.ts"));
     player.stop();
     QTest::qWait(1500);
-    EXPECT_EQ(host.states.back(), playstate::Stopped);
-    EXPECT_EQ(player.get_playState(), playstate::Stopped);
+    EXPECT_EQ(host.states.back(), PlayState::Stopped);
+    EXPECT_EQ(player.get_playState(), PlayState::Stopped);
 }
 
 TEST_F(PlayerTest, VolumeAndStretchReachTheEngineAndMuteStaysOff)
@@ -194,15 +198,16 @@ TEST_P(PlayerFailureTest, ReportsAnErrorAndReadyWithoutHanging)
         address = server->Url("notvideo.ts");
 
     player.OpenUrl(address);
-    ASSERT_EVENTUALLY(host.Saw(playstate::Ready), 20000);
-    EXPECT_EQ(host.errors, 1);
-    EXPECT_FALSE(host.Saw(playstate::Playing));
+    ASSERT_EVENTUALLY(host.Saw(PlayState::Ready), 20000);
+    EXPECT_EQ(host.Errors(), 1);
+    EXPECT_FALSE(host.Saw(PlayState::Playing));
     EXPECT_TRUE(player.LastError().startsWith(GetParam().reason)) << player.LastError().toStdString();
+    EXPECT_EQ(host.reasons.value(0), player.LastError()) << "the signal carries the reason";
 
     // The player is still usable afterwards.
     host.states.clear();
     player.OpenUrl(server->Url("pattern.ts"));
-    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
+    ASSERT_EVENTUALLY(host.Saw(PlayState::Playing), 20000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, PlayerFailureTest,
@@ -212,20 +217,26 @@ INSTANTIATE_TEST_SUITE_P(Streams, PlayerFailureTest,
 
 TEST_F(PlayerTest, KeysAndClicksInTheVideoAreReported)
 {
-    VideoWidget* video = player.HostWindow();
+    VideoWidget* video = view;
     QTest::keyClick(video, Qt::Key_Space);
     QTest::keyClick(video, Qt::Key_M, Qt::ShiftModifier | Qt::ControlModifier);
     QTest::keyClick(video, Qt::Key_Return);
-    // Modifier keys are reported as keys of their own (Shift 16, Ctrl 17).
-    const std::vector<intptr_t> expected = {32, (1 << 16) | 16, (3 << 16) | 17, (3 << 16) | 77, 13};
+    // Modifier keys are reported as keys of their own.
+    using Key = RecordingHost::Key;
+    const Qt::KeyboardModifiers shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
+    const std::vector<Key> expected = {{Qt::Key_Space, Qt::NoModifier},
+                                       {Qt::Key_Shift, Qt::ShiftModifier},
+                                       {Qt::Key_Control, shiftCtrl},
+                                       {Qt::Key_M, shiftCtrl},
+                                       {Qt::Key_Return, Qt::NoModifier}};
     EXPECT_EQ(host.keys, expected);
     QTest::mouseClick(video, Qt::LeftButton);
-    EXPECT_EQ(host.mouseDowns, 1);
+    EXPECT_EQ(host.clicks, 1);
 }
 
 TEST_F(PlayerTest, FullScreenShowsTheVideoAloneAndComesBack)
 {
-    VideoWidget* video = player.HostWindow();
+    VideoWidget* video = view;
     const QRect home = video->geometry();
     player.put_fullScreen(true);
     EXPECT_TRUE(video->isWindow());
@@ -255,11 +266,10 @@ TEST_F(PlayerTest, FullScreenShowsTheVideoAloneAndComesBack)
 
 TEST(PlayerCreation, AFailedCreateReleasesWhatExistsAndCloseIsRepeatable)
 {
-    RecordingHost host;
-    CWMPWindow player;
-    CWMPWindow::SetCreateFailureForTesting(true);
-    EXPECT_FALSE(player.Create(&host));
-    CWMPWindow::SetCreateFailureForTesting(false);
+    PlayerSession player;
+    PlayerSession::SetCreateFailureForTesting(true);
+    EXPECT_FALSE(player.Create());
+    PlayerSession::SetCreateFailureForTesting(false);
     player.Close();
     player.Close();
     player.OpenUrl("http://127.0.0.1:1/none.ts"); // nothing to talk to: no crash
@@ -268,3 +278,30 @@ TEST(PlayerCreation, AFailedCreateReleasesWhatExistsAndCloseIsRepeatable)
 }
 
 } // namespace
+
+// The session needs no window: it plays a served stream on its own, frames
+// and all, and reports its states.
+TEST(PlayerSessionAlone, PlaysAServedStreamWithoutAnyWindow)
+{
+    const QString media = testmedia::Folder();
+    if (media.isEmpty())
+        GTEST_SKIP() << "ffmpeg could not make the test video";
+    LocalHttpServer server(media);
+    ASSERT_TRUE(server.Start());
+    PlayerSession session;
+    QSignalSpy states(&session, &PlayerSession::playStateChanged);
+    QSignalSpy failures(&session, &PlayerSession::failed);
+    ASSERT_TRUE(session.Create());
+    EXPECT_EQ(session.View(), nullptr);
+    session.OpenUrl(server.Url("pattern.ts"));
+    ASSERT_EVENTUALLY_EQ(session.get_playState(), PlayState::Playing, 20000);
+    EXPECT_GE(session.MsToFirstFrame(), 0) << "a frame was rendered and taken";
+    ASSERT_GE(states.size(), 2);
+    EXPECT_EQ(states.first().first().value<PlayState>(), PlayState::Transitioning);
+    EXPECT_EQ(states.last().first().value<PlayState>(), PlayState::Playing);
+    session.stop();
+    EXPECT_EQ(states.last().first().value<PlayState>(), PlayState::Stopped);
+    EXPECT_TRUE(failures.isEmpty());
+    session.Close();
+    server.Stop();
+}

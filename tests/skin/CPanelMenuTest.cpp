@@ -44,6 +44,7 @@ protected:
         menu.font = QApplication::font();
         menu.font.setWeight(QFont::Bold);
         menu.Create(&parent);
+        parent.Listen(menu);
         menu.setGeometry(0, 0, 500, 20);
         for (int i = 0; i < 4; ++i) {
             QAction* action = popups[i].addAction("command");

@@ -1,7 +1,6 @@
 #include "skin/CPanelPlay.h"
 
 #include "SkinFixture.h"
-#include "gui/Messages.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -23,6 +22,7 @@ protected:
     {
         panel.folder = folder;
         panel.Create(&parent);
+        parent.Listen(panel);
         panel.setGeometry(0, 100, width, 69);
     }
 
@@ -34,9 +34,8 @@ protected:
     {
         std::vector<int> volumes;
         for (const Message& m : parent.messages) {
-            EXPECT_EQ(m.message, msg::UM_SETVOLUME);
-            EXPECT_EQ(m.wParam, 0u);
-            volumes.push_back(int(m.lParam));
+            EXPECT_EQ(m.what, Message::Volume);
+            volumes.push_back(m.value);
         }
         return volumes;
     }
@@ -51,7 +50,7 @@ struct ButtonCase {
     QRect (CPanelPlay::*rect)() const;
     const char* offRow; // pictures before the click
     const char* onRow;  // pictures after the click
-    unsigned message;
+    Message::What what;
 };
 
 class PanelPlayButton : public PanelPlayTest, public ::testing::WithParamInterface<ButtonCase> {};
@@ -89,17 +88,15 @@ TEST_P(PanelPlayButton, FollowsPointerAndTogglesOnlyOnReleaseOverItself)
     pointer::Release(panel, over);
     EXPECT_TRUE(shows(c.offRow, 2)) << "toggled back";
 
-    // Play sends 0 to start and 1 to stop; mute sends the new state.
-    const bool play = c.message == msg::UM_PLAYSTOP;
-    EXPECT_EQ(parent.messages, (std::vector<Message>{{c.message, play ? 0u : 1u, 0},
-                                                     {c.message, play ? 1u : 0u, 0}}));
+    // Each click reports the new state: play then stop, mute on then off.
+    EXPECT_EQ(parent.messages, (std::vector<Message>{{c.what, 1}, {c.what, 0}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, PanelPlayButton,
-    ::testing::Values(ButtonCase{"Play", &CPanelPlay::PlayRect, "Play", "Pause", msg::UM_PLAYSTOP},
+    ::testing::Values(ButtonCase{"Play", &CPanelPlay::PlayRect, "Play", "Pause", Message::PlayStop},
                       ButtonCase{"Mute", &CPanelPlay::MuteRect, "XP/MuteOff", "XP/MuteOn",
-                                 msg::UM_SETMUTE}),
+                                 Message::Mute}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PanelPlayTest, PlayButtonIsInertBeforeAChannelIsLoaded)
@@ -312,6 +309,7 @@ TEST_F(PanelPlayTest, WorksWithoutAnySkinFile)
     CPanelPlay bare;
     bare.folder = skin.Folder() + "nowhere/";
     bare.Create(&parent);
+    parent.Listen(bare);
     bare.setGeometry(0, 0, 800, 69);
     bare.channelLoaded = true;
 
@@ -324,9 +322,9 @@ TEST_F(PanelPlayTest, WorksWithoutAnySkinFile)
     const QPoint trackEnd = bare.TrackRect().topLeft() + QPoint(69, 5);
     pointer::Press(bare, trackEnd);
     pointer::Release(bare, trackEnd);
-    EXPECT_EQ(parent.messages, (std::vector<Message>{{msg::UM_PLAYSTOP, 0, 0},
-                                                     {msg::UM_SETMUTE, 1, 0},
-                                                     {msg::UM_SETVOLUME, 0, 98}}));
+    EXPECT_EQ(parent.messages, (std::vector<Message>{{Message::PlayStop, 1},
+                                                     {Message::Mute, 1},
+                                                     {Message::Volume, 98}}));
     EXPECT_EQ(bare.ComposeBuffer().pixel(400, 30), 0u) << "nothing drawn: transparent black";
 }
 
@@ -339,13 +337,14 @@ TEST(PanelPlayWideThumb, AThumbAsWideAsTheTrackGivesVolumeZero)
     CPanelPlay panel;
     panel.folder = skin.Folder();
     panel.Create(&parent);
+    parent.Listen(panel);
     panel.setGeometry(0, 0, 800, 69);
     panel.SetVolume(50);
     for (int offset : {0, 35, 69}) {
         pointer::Press(panel, panel.TrackRect().topLeft() + QPoint(offset, 5));
         pointer::Release(panel, panel.TrackRect().topLeft() + QPoint(offset, 5));
     }
-    EXPECT_EQ(parent.messages, (std::vector<Message>{{msg::UM_SETVOLUME, 0, 0}}));
+    EXPECT_EQ(parent.messages, (std::vector<Message>{{Message::Volume, 0}}));
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "SkinFixture.h"
 
+#include "skin/CPanelMenu.h"
+#include "skin/CPanelPlay.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -77,10 +80,19 @@ QRgb SolidSkin::Colour(const QString& name)
     return 0;
 }
 
-intptr_t RecordingParent::SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam)
+void RecordingParent::Listen(CPanelPlay& strip)
 {
-    messages.push_back({message, wParam, lParam});
-    return 0;
+    QObject::connect(&strip, &CPanelPlay::playStopClicked, this,
+                     [this, &strip] { messages.push_back({Message::PlayStop, strip.playing ? 1 : 0}); });
+    QObject::connect(&strip, &CPanelPlay::muteToggled, this,
+                     [this](bool muted) { messages.push_back({Message::Mute, muted ? 1 : 0}); });
+    QObject::connect(&strip, &CPanelPlay::volumeChanged, this,
+                     [this](int volume) { messages.push_back({Message::Volume, volume}); });
+}
+
+void RecordingParent::Listen(CPanelMenu& strip)
+{
+    QObject::connect(&strip, &CPanelMenu::commandChosen, this, [this](int id) { commands.push_back(id); });
 }
 
 namespace pointer {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "gui/MessageTarget.h"
-
 #include <QColor>
 #include <QPoint>
 #include <QString>
@@ -28,17 +26,21 @@ private:
     QTemporaryDir dir;
 };
 
-// A parent window that records the private messages and commands it gets.
-class RecordingParent : public QWidget, public MessageTarget {
+class CPanelMenu;
+class CPanelPlay;
+
+// A parent window that records what the strips it listens to report.
+class RecordingParent : public QWidget {
 public:
+    // What the playback strip asked for: play (1) or stop (0), mute on (1)
+    // or off (0), or a volume.
     struct Message {
-        unsigned message;
-        uintptr_t wParam;
-        intptr_t lParam;
+        enum What { PlayStop, Mute, Volume } what;
+        int value;
         bool operator==(const Message&) const = default;
     };
-    intptr_t SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override;
-    void OnCommand(int id) override { commands.push_back(id); }
+    void Listen(CPanelPlay& strip);
+    void Listen(CPanelMenu& strip);
 
     std::vector<Message> messages;
     std::vector<int> commands;

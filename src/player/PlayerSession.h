@@ -1,35 +1,46 @@
 #pragma once
 
+#include "player/PlayState.h"
 #include "player/PlayStateMachine.h"
+#include "player/VideoWidget.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QObject>
+#include <QPointer>
+#include <QSize>
 #include <QString>
 #include <memory>
 
-class MessageTarget;
-class QWidget;
 class VideoRenderer;
-class VideoWidget;
+
 struct mpv_handle;
 struct mpv_event;
 
-// Hosts the playback engine (libmpv) in the video area of the main window.
-// Engine callbacks arrive on engine threads and are turned into queued calls
-// on the GUI thread; from there every event reaches the notify window
-// synchronously as UM_PLAYEREVENT.
-class CWMPWindow : public QObject {
-public:
-    CWMPWindow();
-    ~CWMPWindow() override;
+Q_DECLARE_LOGGING_CATEGORY(lcPlayer)
 
-    // Creates the video area as a child of `parent` (which receives the
-    // events) and starts the engine. False on the first failure.
-    bool Create(QWidget* parent);
-    // Releases whatever Create obtained. Safe to call more than once.
+// One playback session with the engine (libmpv): the engine handle and its
+// options, the event drain, the play-state machine and the filtering of what
+// the engine still reports about replaced loads. It owns no widget: the
+// video view it is handed (owned by the window) shows its frames and reports
+// keys and clicks through it, and without a view it plays all the same.
+// Engine callbacks arrive on engine threads and are turned into queued calls
+// on the GUI thread; every signal is emitted there.
+class PlayerSession : public QObject {
+    Q_OBJECT
+public:
+    explicit PlayerSession(QObject* parent = nullptr);
+    ~PlayerSession() override;
+
+    // Starts the engine and its renderer. False on the first failure.
+    bool Create();
+    // Releases whatever Create obtained and lets go of the view. Safe to call
+    // more than once.
     void Close();
 
-    VideoWidget* HostWindow() const { return hostWindow; }
+    // The view that shows the frames (may be null); the session does not own it.
+    void AttachView(VideoWidget* view);
+    VideoWidget* View() const { return view; }
 
     void OpenUrl(const QString& address);
     void SetMute(bool on);
@@ -39,7 +50,7 @@ public:
     void put_fullScreen(bool on);
     void play();
     void stop();
-    int get_playState() const { return states.State(); }
+    PlayState get_playState() const { return states.State(); }
     int get_bufferingProgress() const { return bufferingProgress; }
     bool get_fullScreen() const;
 
@@ -50,12 +61,8 @@ public:
     // The volume restored when mute ends; the main window writes it.
     int lastVolume = 0;
 
-    // Run Close() when leaving full screen puts the video back; the owner
-    // lays its window out again.
-    void SetFullScreenLeftHandler(std::function<void()> handler);
-
     // Measurements: milliseconds from OpenUrl to the engine's playback start
-    // and to the first frame in the widget; -1 while not reached.
+    // and to the first frame shown; -1 while not reached.
     qint64 MsToEngineStart() const { return engineStartMs; }
     qint64 MsToFirstFrame() const { return firstFrameMs; }
 
@@ -66,22 +73,33 @@ public:
 
     static void SetCreateFailureForTesting(bool fail);
 
+signals:
+    void playStateChanged(PlayState state);
+    // The engine's cache fill while it waits for data, in percent.
+    void bufferingChanged(int percent);
+    // The stream could not be opened or broke; emitted before the Ready state.
+    void failed(const QString& reason);
+    // Keys and clicks in the video view.
+    void keyPressed(int qtKey, Qt::KeyboardModifiers modifiers);
+    void videoClicked();
+    // The view left full screen and is back in its window.
+    void fullScreenLeft();
+
 private:
     void DrainEvents();
     void HandleEvent(const mpv_event& event);
-    void Announce(const std::vector<int>& newStates);
-    void Notify(uintptr_t kind, intptr_t value);
+    void Announce(const std::vector<PlayState>& newStates);
     void Command(std::initializer_list<const char*> args);
     void SetFlag(const char* name, bool value);
-    void OnFrame(const QImage& frame, bool first);
+    void TakeFrame();
     void OnFrameShown(bool first);
+    void SetRenderSize(QSize devicePixels);
     bool HasVideoTrack() const;
     // Whether the engine is busy with the latest load (and no stop followed).
     bool IsCurrent() const;
     void ReportFailure(const QString& engineError);
 
-    MessageTarget* notifyWindow = nullptr;
-    VideoWidget* hostWindow = nullptr;
+    QPointer<VideoWidget> view;
     mpv_handle* engine = nullptr;
     std::unique_ptr<VideoRenderer> renderer;
     PlayStateMachine states;
@@ -98,5 +116,4 @@ private:
     QElapsedTimer sinceOpen;
     qint64 engineStartMs = -1;
     qint64 firstFrameMs = -1;
-    std::function<void()> fullScreenLeft;
 };

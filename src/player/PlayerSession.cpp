@@ -1,17 +1,19 @@
-#include "player/CWMPWindow.h"
+#include "player/PlayerSession.h"
 
 #include "player/VideoRenderer.h"
 #include "player/VideoWidget.h"
-#include "gui/MessageTarget.h"
-#include "gui/Messages.h"
 
 #include <QMetaObject>
 #include <QTimer>
-#include <QWidget>
 #include <mpv/client.h>
+
+Q_LOGGING_CATEGORY(lcPlayer, "orvantix.player", QtWarningMsg)
 
 namespace {
 bool failCreateForTesting = false;
+
+// What the renderer draws while no view is attached: small, since nobody sees it.
+constexpr QSize HeadlessRenderSize(160, 90);
 
 enum ObservedProperty : uint64_t { PausedForCache = 1, CacheBuffering };
 // Reply tags of the asynchronous load commands: this base plus the load's serial.
@@ -42,19 +44,17 @@ QString ClassifyFailure(const QString& log)
 }
 } // namespace
 
-void CWMPWindow::SetCreateFailureForTesting(bool fail) { failCreateForTesting = fail; }
+void PlayerSession::SetCreateFailureForTesting(bool fail) { failCreateForTesting = fail; }
 
-CWMPWindow::CWMPWindow() = default;
-
-CWMPWindow::~CWMPWindow() { Close(); }
-
-bool CWMPWindow::Create(QWidget* parent)
+PlayerSession::PlayerSession(QObject* parent)
+    : QObject(parent)
 {
-    notifyWindow = MessageTarget::Find(parent);
-    hostWindow = new VideoWidget(parent);
-    hostWindow->setGeometry(0, 0, 100, 100);
-    hostWindow->show();
+}
 
+PlayerSession::~PlayerSession() { Close(); }
+
+bool PlayerSession::Create()
+{
     if (failCreateForTesting)
         return false;
     engine = mpv_create();
@@ -79,55 +79,68 @@ bool CWMPWindow::Create(QWidget* parent)
         {"stream-lavf-o", "reconnect=1,reconnect_streamed=1,reconnect_delay_max=5"},
         {"keepaspect", "yes"},
     };
-    for (const auto& [name, value] : options)
-        mpv_set_option_string(engine, name, value);
-    if (const QByteArray ao = qgetenv("ORVANTIX_AUDIO_OUTPUT"); !ao.isEmpty())
-        mpv_set_option_string(engine, "ao", ao.constData());
+    for (const auto& [name, value] : options) {
+        if (const int error = mpv_set_option_string(engine, name, value); error < 0)
+            qCWarning(lcPlayer) << "the engine refused option" << name << "=" << value << ":" << mpv_error_string(error);
+    }
+    if (const QByteArray ao = qgetenv("ORVANTIX_AUDIO_OUTPUT"); !ao.isEmpty()) {
+        if (const int error = mpv_set_option_string(engine, "ao", ao.constData()); error < 0)
+            qCWarning(lcPlayer) << "the engine refused option ao =" << ao << ":" << mpv_error_string(error);
+    }
     mpv_request_log_messages(engine, "warn");
 
-    if (mpv_initialize(engine) < 0)
+    if (const int error = mpv_initialize(engine); error < 0) {
+        qCWarning(lcPlayer) << "the engine did not start:" << mpv_error_string(error);
         return false;
+    }
 
     mpv_observe_property(engine, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(engine, CacheBuffering, "cache-buffering-state", MPV_FORMAT_INT64);
 
-    renderer = std::make_unique<VideoRenderer>(engine, [this](const QImage& frame, bool first) {
-        QMetaObject::invokeMethod(
-            this, [this, frame, first] { OnFrame(frame, first); }, Qt::QueuedConnection);
+    renderer = std::make_unique<VideoRenderer>(engine, [this] {
+        QMetaObject::invokeMethod(this, &PlayerSession::TakeFrame, Qt::QueuedConnection);
     });
     if (!renderer->Start()) {
+        qCWarning(lcPlayer) << "the engine's software renderer did not start";
         renderer.reset();
         return false;
     }
-
-    VideoWidget::Handlers handlers;
-    handlers.keyDown = [this](int key, int shift) {
-        Notify(msg::PLAYER_KEYDOWN, intptr_t(((shift & 0xFFFF) << 16) | (key & 0xFFFF)));
-    };
-    handlers.mouseDown = [this] { Notify(msg::PLAYER_MOUSEDOWN, 0); };
-    handlers.resized = [this](QSize size) {
-        if (renderer)
-            renderer->SetTargetSize(size);
-    };
-    handlers.frameShown = [this](bool first) { OnFrameShown(first); };
-    handlers.fullScreenLeft = [this] {
-        if (fullScreenLeft)
-            fullScreenLeft();
-    };
-    hostWindow->SetHandlers(std::move(handlers));
-    renderer->SetTargetSize(hostWindow->size() * hostWindow->devicePixelRatioF());
+    SetRenderSize(view ? view->size() * view->devicePixelRatioF() : HeadlessRenderSize);
 
     mpv_set_wakeup_callback(
         engine,
         [](void* self) {
-            QMetaObject::invokeMethod(static_cast<CWMPWindow*>(self), &CWMPWindow::DrainEvents,
+            QMetaObject::invokeMethod(static_cast<PlayerSession*>(self), &PlayerSession::DrainEvents,
                                       Qt::QueuedConnection);
         },
         this);
     return true;
 }
 
-void CWMPWindow::Close()
+void PlayerSession::AttachView(VideoWidget* newView)
+{
+    if (view)
+        disconnect(view, nullptr, this, nullptr);
+    view = newView;
+    if (!view) {
+        SetRenderSize(HeadlessRenderSize);
+        return;
+    }
+    connect(view, &VideoWidget::keyPressed, this, &PlayerSession::keyPressed);
+    connect(view, &VideoWidget::clicked, this, &PlayerSession::videoClicked);
+    connect(view, &VideoWidget::resized, this, &PlayerSession::SetRenderSize);
+    connect(view, &VideoWidget::frameShown, this, &PlayerSession::OnFrameShown);
+    connect(view, &VideoWidget::fullScreenLeft, this, &PlayerSession::fullScreenLeft);
+    SetRenderSize(view->size() * view->devicePixelRatioF());
+}
+
+void PlayerSession::SetRenderSize(QSize devicePixels)
+{
+    if (renderer)
+        renderer->SetTargetSize(devicePixels);
+}
+
+void PlayerSession::Close()
 {
     if (engine)
         mpv_set_wakeup_callback(engine, nullptr, nullptr);
@@ -137,20 +150,10 @@ void CWMPWindow::Close()
         mpv_terminate_destroy(engine);
         engine = nullptr;
     }
-    if (hostWindow) {
-        hostWindow->SetHandlers({});
-        // The widget normally goes with its parent; a full-screen video is a
-        // window of its own and would stay on screen until then.
-        if (hostWindow->IsFullScreen())
-            delete hostWindow;
-        hostWindow = nullptr;
-    }
-    notifyWindow = nullptr;
+    AttachView(nullptr);
 }
 
-void CWMPWindow::SetFullScreenLeftHandler(std::function<void()> handler) { fullScreenLeft = std::move(handler); }
-
-void CWMPWindow::Command(std::initializer_list<const char*> args)
+void PlayerSession::Command(std::initializer_list<const char*> args)
 {
     if (!engine)
         return;
@@ -159,7 +162,7 @@ void CWMPWindow::Command(std::initializer_list<const char*> args)
     mpv_command_async(engine, 0, argv.data());
 }
 
-void CWMPWindow::SetFlag(const char* name, bool value)
+void PlayerSession::SetFlag(const char* name, bool value)
 {
     if (!engine)
         return;
@@ -167,7 +170,7 @@ void CWMPWindow::SetFlag(const char* name, bool value)
     mpv_set_property_async(engine, 0, name, MPV_FORMAT_FLAG, &flag);
 }
 
-void CWMPWindow::OpenUrl(const QString& address)
+void PlayerSession::OpenUrl(const QString& address)
 {
     currentAddress = address;
     ++openSerial;
@@ -187,11 +190,11 @@ void CWMPWindow::OpenUrl(const QString& address)
     mpv_command_async(engine, LoadReplyBase + uint64_t(openSerial), args);
 }
 
-void CWMPWindow::SetMute(bool on) { put_volume(on ? 0 : lastVolume); }
+void PlayerSession::SetMute(bool on) { put_volume(on ? 0 : lastVolume); }
 
-void CWMPWindow::put_stretchToFit(bool stretch) { SetFlag("video-unscaled", !stretch); }
+void PlayerSession::put_stretchToFit(bool stretch) { SetFlag("video-unscaled", !stretch); }
 
-void CWMPWindow::put_volume(int volume)
+void PlayerSession::put_volume(int volume)
 {
     if (!engine)
         return;
@@ -199,24 +202,24 @@ void CWMPWindow::put_volume(int volume)
     mpv_set_property_async(engine, 0, "volume", MPV_FORMAT_DOUBLE, &v);
 }
 
-void CWMPWindow::put_fullScreen(bool on)
+void PlayerSession::put_fullScreen(bool on)
 {
-    if (hostWindow)
-        hostWindow->SetFullScreen(on);
+    if (view)
+        view->SetFullScreen(on);
 }
 
-bool CWMPWindow::get_fullScreen() const { return hostWindow && hostWindow->IsFullScreen(); }
+bool PlayerSession::get_fullScreen() const { return view && view->IsFullScreen(); }
 
-void CWMPWindow::play()
+void PlayerSession::play()
 {
     if (currentAddress.isEmpty() || !engine)
         return;
-    if (states.State() == playstate::Playing || states.State() == playstate::Buffering)
+    if (states.State() == PlayState::Playing || states.State() == PlayState::Buffering)
         return;
     OpenUrl(currentAddress);
 }
 
-void CWMPWindow::stop()
+void PlayerSession::stop()
 {
     ++openSerial;
     stopRequested = true;
@@ -224,7 +227,7 @@ void CWMPWindow::stop()
     Announce(states.StopRequested());
 }
 
-double CWMPWindow::EngineVolume() const
+double PlayerSession::EngineVolume() const
 {
     double v = -1;
     if (engine)
@@ -232,7 +235,7 @@ double CWMPWindow::EngineVolume() const
     return v;
 }
 
-bool CWMPWindow::EngineUnscaled() const
+bool PlayerSession::EngineUnscaled() const
 {
     int flag = 0;
     if (engine)
@@ -240,7 +243,7 @@ bool CWMPWindow::EngineUnscaled() const
     return flag != 0;
 }
 
-bool CWMPWindow::EngineMuted() const
+bool PlayerSession::EngineMuted() const
 {
     int flag = 0;
     if (engine)
@@ -248,49 +251,52 @@ bool CWMPWindow::EngineMuted() const
     return flag != 0;
 }
 
-void CWMPWindow::ReportFailure(const QString& engineError)
+void PlayerSession::ReportFailure(const QString& engineError)
 {
     lastError = ClassifyFailure(lastLogError + "\n" + engineError);
-    if (states.State() != playstate::Ready && states.State() != playstate::Stopped)
-        Notify(msg::PLAYER_ERROR, 0);
+    if (states.State() != PlayState::Ready && states.State() != PlayState::Stopped) {
+        qCWarning(lcPlayer).noquote() << "stream failed:" << currentAddress << "-" << lastError << "(engine:" << engineError + ")";
+        emit failed(lastError);
+    }
     Announce(states.Ended(PlayStateMachine::End::Error));
 }
 
-bool CWMPWindow::IsCurrent() const
+bool PlayerSession::IsCurrent() const
 {
     return !stopRequested && wantedEntry >= 0 && startedEntry == wantedEntry;
 }
 
-bool CWMPWindow::HasVideoTrack() const
+bool PlayerSession::HasVideoTrack() const
 {
     // Read once when playback starts; "no" does not convert to a number.
     int64_t id = 0;
     return engine && mpv_get_property(engine, "vid", MPV_FORMAT_INT64, &id) >= 0 && id > 0;
 }
 
-void CWMPWindow::Notify(uintptr_t kind, intptr_t value)
-{
-    if (notifyWindow)
-        notifyWindow->SendMessage(msg::UM_PLAYEREVENT, kind, value);
-}
-
-void CWMPWindow::Announce(const std::vector<int>& newStates)
+void PlayerSession::Announce(const std::vector<PlayState>& newStates)
 {
     // A stopped, ended or failed stream leaves a black area, not its last picture.
-    if (!newStates.empty() && !states.IsOpen() && hostWindow)
-        hostWindow->ClearFrame();
-    for (int s : newStates)
-        Notify(msg::PLAYER_PLAYSTATE, s);
+    if (!newStates.empty() && !states.IsOpen() && view)
+        view->ClearFrame();
+    for (PlayState s : newStates)
+        emit playStateChanged(s);
 }
 
-void CWMPWindow::OnFrame(const QImage& frame, bool first)
+void PlayerSession::TakeFrame()
 {
+    if (!renderer)
+        return;
+    const VideoRenderer::Frame frame = renderer->TakeLatest();
     // Pictures still on their way when the stream stopped are dropped.
-    if (hostWindow && states.IsOpen())
-        hostWindow->ShowFrame(frame, first);
+    if (frame.image.isNull() || !states.IsOpen())
+        return;
+    if (view)
+        view->ShowFrame(frame.image, frame.firstAfterStart); // the view reports it shown
+    else
+        OnFrameShown(frame.firstAfterStart);
 }
 
-void CWMPWindow::OnFrameShown(bool first)
+void PlayerSession::OnFrameShown(bool first)
 {
     if (!first)
         return;
@@ -299,7 +305,7 @@ void CWMPWindow::OnFrameShown(bool first)
     Announce(states.FirstFrameShown());
 }
 
-void CWMPWindow::DrainEvents()
+void PlayerSession::DrainEvents()
 {
     while (engine) {
         mpv_event* event = mpv_wait_event(engine, 0);
@@ -309,7 +315,7 @@ void CWMPWindow::DrainEvents()
     }
 }
 
-void CWMPWindow::HandleEvent(const mpv_event& event)
+void PlayerSession::HandleEvent(const mpv_event& event)
 {
     switch (event.event_id) {
     case MPV_EVENT_START_FILE:
@@ -383,9 +389,14 @@ void CWMPWindow::HandleEvent(const mpv_event& event)
             if (prop->format == MPV_FORMAT_FLAG && IsCurrent())
                 Announce(states.CacheWait(*static_cast<int*>(prop->data) != 0));
             break;
-        case CacheBuffering:
-            bufferingProgress = prop->format == MPV_FORMAT_INT64 ? int(*static_cast<int64_t*>(prop->data)) : 0;
+        case CacheBuffering: {
+            const int progress = prop->format == MPV_FORMAT_INT64 ? int(*static_cast<int64_t*>(prop->data)) : 0;
+            if (progress != bufferingProgress) {
+                bufferingProgress = progress;
+                emit bufferingChanged(progress);
+            }
             break;
+        }
         }
         break;
     }
