@@ -99,7 +99,7 @@ bool CLanguage::Load(const QString& packName)
 
     for (int s = 0; s < SectionCount; ++s)
         sections[s].append(SectionLines(root, Section(s)));
-    // Lines added to the section Messages later than the pack was made.
+    // A pack made before some of the messages existed takes them from English.
     if (sections[Messages].size() < MessageCount && packName != englishPack) {
         tinyxml2::XMLDocument englishDoc;
         if (xmlfile::Parse(PackFile(englishPack), englishDoc)) {
@@ -126,13 +126,14 @@ const QString& CLanguage::Line(Section section, int index) const
     if (section < 0 || section >= SectionCount || index < 0 || index >= sections[section].size()) {
         if (section == Messages && index >= 0 && index < MessageCount)
             return builtInMessages[index];
-        const QString detail = name.isEmpty()
-                                   ? Text(PackUnreadable).arg(file)
-                                   : Text(PackLineMissing)
-                                         .arg(file, QString::number(index + 1),
-                                              QString::fromLatin1(section >= 0 && section < SectionCount
-                                                                      ? sectionElements[section]
-                                                                      : "?"));
+        // Lines set by hand have no file to name.
+        QString detail;
+        if (!file.isEmpty() && name.isEmpty())
+            detail = Text(PackUnreadable).arg(file);
+        else if (!file.isEmpty())
+            detail = Text(PackLineMissing)
+                         .arg(file, QString::number(index + 1),
+                              QString::fromLatin1(section >= 0 && section < SectionCount ? sectionElements[section] : "?"));
         throw MissingLine{section, index, detail};
     }
     return sections[section][index];
