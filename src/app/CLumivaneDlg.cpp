@@ -56,6 +56,9 @@ bool CLumivaneDlg::Initialise()
     languagePack.programFolder = programFolder;
     if (!languagePack.Load(settings.language))
         languagePack.Load(settings.defaultLanguage);
+    if (!settings.keptAside.isEmpty())
+        messagebox::Show(this, languagePack.Text(CLanguage::SettingsKeptAside).arg(settings.keptAside),
+                         productinfo::name.toString(), messagebox::Icon::Warning);
     // The compositor can always be asked here; its answer is taken at each
     // size change.
     dwmLibrary = true;
@@ -106,6 +109,9 @@ bool CLumivaneDlg::Initialise()
     channelDlg.nameOut = &currentName;
     channelDlg.favorites = &favorites;
     channelDlg.mainWindow = this;
+    channelDlg.favoritesNotSaved = [this](const QString& path, const QString& reason) {
+        saveNotice.Report(CLanguage::FavoritesNotSaved, path, reason, this);
+    };
     channelDlg.Create(this);
     channelDlg.PlaceAt(settings.channelRect);
     channelDlg.show();
@@ -305,8 +311,11 @@ void CLumivaneDlg::Destroy()
         settings.channelRect = channelDlg.lastRect;
         settings.windowRect = RestoredFrameRect();
         settings.language = languagePack.name.isEmpty() ? settings.language : languagePack.name;
-        settings.Save();
-        favorites.SaveFavorites(dataFolder);
+        QString reason;
+        if (!settings.Save(&reason))
+            saveNotice.Report(CLanguage::SettingsNotSaved, settings.FilePath(), reason, this);
+        if (!favorites.SaveFavorites(dataFolder, &reason))
+            saveNotice.Report(CLanguage::FavoritesNotSaved, CFavorites::FilePath(dataFolder), reason, this);
     }
     timers.Kill(TIMER_BUFFERING);
     timers.Kill(TIMER_KEEPAWAKE);

@@ -8,6 +8,7 @@
 #include "platform/TimerSet.h"
 #include "settings/CLanguage.h"
 #include "settings/CSettings.h"
+#include "settings/SaveNotice.h"
 #include "skin/CPanelMenu.h"
 #include "skin/CPanelPlay.h"
 #include "skin/CStatusLine.h"
@@ -111,6 +112,7 @@ private:
     CPanelMenu menuPanel;
     MenuSet menus;
     CFavorites favorites;
+    SaveNotice saveNotice{&languagePack};
     int initialised = 1;
     CSettings settings;
     QIcon appIcon;

@@ -432,8 +432,11 @@ void CChannelDlg::AppendListItem(const QString& name, int image)
 void CChannelDlg::SaveFavorites()
 {
     // Written at every change, so nothing added is lost to a crash or a kill.
-    if (favorites && !dataFolder.isEmpty())
-        favorites->SaveFavorites(dataFolder);
+    if (!favorites || dataFolder.isEmpty())
+        return;
+    QString reason;
+    if (!favorites->SaveFavorites(dataFolder, &reason) && favoritesNotSaved)
+        favoritesNotSaved(CFavorites::FilePath(dataFolder), reason);
 }
 
 void CChannelDlg::AddToFavorites()

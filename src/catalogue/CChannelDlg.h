@@ -69,6 +69,8 @@ public:
     QString* nameOut = nullptr; // the main window's currentName
     CFavorites* favorites = nullptr;
     MessageTarget* mainWindow = nullptr;
+    // Told when saving the favourites failed: the file and the reason.
+    std::function<void(const QString&, const QString&)> favoritesNotSaved;
 
     // The window's restored outer rectangle, kept up to date while it is
     // shown and recorded once more by DestroyWindow.
