@@ -115,7 +115,7 @@ bool CWMPWindow::Create(QWidget* parent)
             fullScreenLeft();
     };
     hostWindow->SetHandlers(std::move(handlers));
-    renderer->SetTargetSize(hostWindow->size() * hostWindow->devicePixelRatioF());
+    renderer->SetTargetSize(hostWindow->RenderSize());
 
     mpv_set_wakeup_callback(
         engine,

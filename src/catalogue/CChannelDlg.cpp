@@ -218,9 +218,16 @@ void CChannelDlg::ApplyTexts()
 
 void CChannelDlg::MeasureBars()
 {
-    widths.play = Button(ID_PLAY_SELECTED)->sizeHint().width();
+    QToolButton* play = Button(ID_PLAY_SELECTED);
+    const Qt::ToolButtonStyle shown = play->toolButtonStyle();
+    play->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    widths.play = play->sizeHint().width();
+    play->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    widths.playImage = play->sizeHint().width();
+    play->setToolButtonStyle(shown);
     widths.favorites = 4 * Button(ID_FAVORITE_NEW)->sizeHint().width();
     widths.add = Button(ID_ADD_TO_FAVORITES)->sizeHint().width();
+    setMinimumSize(BrowserLayout::MinimumSize(widths));
 }
 
 void CChannelDlg::Layout()
@@ -236,6 +243,8 @@ void CChannelDlg::PlaceBars()
 {
     BrowserLayout layout;
     BrowserLayout::PlaceBars(width(), height(), widths, layout);
+    Button(ID_PLAY_SELECTED)->setToolButtonStyle(layout.playText ? Qt::ToolButtonTextBesideIcon
+                                                                 : Qt::ToolButtonIconOnly);
     playBar->setGeometry(layout.playBar);
     favoritesBar->setGeometry(layout.favoritesBar);
     addBar->setGeometry(layout.addBar);
@@ -519,8 +528,21 @@ void CChannelDlg::RefreshTexts()
     OnListSelection();
 }
 
-void CChannelDlg::PlaceAt(const SettingsRect& rect)
+namespace {
+
+frameplacement::Edges ToEdges(const SettingsRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+SettingsRect ToSettingsRect(const frameplacement::Edges& e) { return {e.left, e.top, e.right, e.bottom}; }
+
+} // namespace
+
+void CChannelDlg::PlaceAt(const SettingsRect& saved)
 {
+    // A saved place that is out of reach or does not fit today's screens
+    // gives way to the first-start place.
+    const SettingsRect rect = ToSettingsRect(frameplacement::StartPlace(ToEdges(saved), minimumSize(),
+                                                                        frameplacement::AvailableScreens(),
+                                                                        ToEdges(CSettings::firstChannelRect)));
     ApplyPlace(rect);
     // The window manager may frame the window only after it is shown; until
     // then the frame is unknown and the place is applied again once it is.
@@ -532,7 +554,7 @@ void CChannelDlg::PlaceAt(const SettingsRect& rect)
 
 void CChannelDlg::ApplyPlace(const SettingsRect& rect)
 {
-    frameplacement::Apply(this, QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)));
+    frameplacement::Apply(this, frameplacement::ToRect(ToEdges(rect)));
     RecordRect();
 }
 
@@ -561,8 +583,7 @@ void CChannelDlg::ShowAndFocus()
 
 void CChannelDlg::RecordRect()
 {
-    const QRect outer = frameplacement::Restored(this);
-    lastRect = SettingsRect{outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height()};
+    lastRect = ToSettingsRect(frameplacement::FromRect(frameplacement::Restored(this)));
 }
 
 void CChannelDlg::DestroyWindow()

@@ -79,8 +79,10 @@ public:
     // Builds the window, hidden, owned by `owner` (it stays above it), opens
     // the catalogue and fills the tree and the favourites list. Runs once.
     void Create(QWidget* owner);
-    // Moves the window's outer frame onto `rect`.
-    void PlaceAt(const SettingsRect& rect);
+    // Moves the window's outer frame onto `saved`, or onto the first-start
+    // place when `saved` is too small, too large or out of reach on the
+    // screens.
+    void PlaceAt(const SettingsRect& saved);
     // Shows the window (again), brings it forward and focuses the tab's view.
     void ShowAndFocus();
     // The window's end at program close: records lastRect and hides.

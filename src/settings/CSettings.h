@@ -50,8 +50,13 @@ public:
     int alwaysOnTop = 0;
     int hideMenu = 0;
     int hideControl = 0;
-    SettingsRect windowRect{298, 161, 848, 632};
-    SettingsRect channelRect{10, 10, 219, 484};
+    // The first-start places: the main window 550 x 471 at (298, 161), the
+    // channel browser 209 x 474 at (10, 10). A saved place that cannot be
+    // used on the screens falls back on them.
+    static constexpr SettingsRect firstWindowRect{298, 161, 848, 632};
+    static constexpr SettingsRect firstChannelRect{10, 10, 219, 484};
+    SettingsRect windowRect = firstWindowRect;
+    SettingsRect channelRect = firstChannelRect;
     QString language = QStringLiteral("English");
     QString defaultLanguage = QStringLiteral("English");
     // Where the last Load moved an unreadable file; empty when it did not.
