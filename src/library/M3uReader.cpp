@@ -231,12 +231,12 @@ bool M3uReader::Next(PlaylistChannel& channel)
                 pending = Pending();
                 continue;
             }
-            if (MakeChannel(line.toString(), channel))
+            if (MakeChannel(line, channel))
                 return true;
             continue;
         }
         if (StartsWithNoCase(line, QLatin1StringView("#EXTINF:")))
-            ReadInfo(line.mid(8).toString());
+            ReadInfo(line.mid(8));
         else if (StartsWithNoCase(line, QLatin1StringView("#EXTGRP:")))
             pending.groupLine = m3utext::Clean(line.mid(8), kMaxNameLength);
         else if (StartsWithNoCase(line, QLatin1StringView("#EXTVLCOPT:")))
@@ -247,12 +247,12 @@ bool M3uReader::Next(PlaylistChannel& channel)
             if (StartsWithNoCase(property, kHeaders))
                 ReadHeaderList(property.mid(kHeaders.size()), pending.channel);
         } else if (StartsWithNoCase(line, QLatin1StringView("#EXTM3U")))
-            ReadHeader(line.mid(7).toString());
+            ReadHeader(line.mid(7));
     }
     return false;
 }
 
-void M3uReader::ReadHeader(const QString& attributes)
+void M3uReader::ReadHeader(QStringView attributes)
 {
     sawHeader = true;
     ReadAttributes(attributes, [this](const Attribute& a) {
@@ -269,7 +269,7 @@ void M3uReader::ReadHeader(const QString& attributes)
     });
 }
 
-void M3uReader::ReadInfo(const QString& text)
+void M3uReader::ReadInfo(QStringView text)
 {
     PlaylistChannel& c = pending.channel;
     c.name.clear();
@@ -279,7 +279,7 @@ void M3uReader::ReadInfo(const QString& text)
     c.tvgName.clear();
     c.number.clear();
     // The duration comes first, up to a space or the comma before the name.
-    QStringView rest(text);
+    QStringView rest = text;
     qsizetype i = 0;
     while (i < rest.size() && !rest[i].isSpace() && rest[i] != u',')
         ++i;
@@ -343,18 +343,17 @@ QString M3uReader::Resolve(const QString& address) const
     return base.resolved(relative).toString(QUrl::FullyEncoded);
 }
 
-bool M3uReader::MakeChannel(QString line, PlaylistChannel& channel)
+bool M3uReader::MakeChannel(QStringView line, PlaylistChannel& channel)
 {
     Pending taken = std::move(pending);
     pending = Pending();
     PlaylistChannel& c = taken.channel;
     const qsizetype bar = line.indexOf(u'|');
     if (bar >= 0) {
-        ReadHeaderList(QStringView(line).mid(bar + 1), c);
-        line.truncate(bar);
-        line = line.trimmed();
+        ReadHeaderList(line.mid(bar + 1), c);
+        line = line.left(bar).trimmed();
     }
-    c.address = Resolve(line);
+    c.address = Resolve(line.toString());
     if (!streamaddress::IsNetworkStream(c.address)) {
         ++skipped;
         return false;

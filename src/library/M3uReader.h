@@ -48,11 +48,11 @@ private:
 
     bool ReadLine(QString& line, bool& truncated);
     QString Decode(const char* data, qsizetype size);
-    void ReadHeader(const QString& line);
-    void ReadInfo(const QString& line);
+    void ReadHeader(QStringView line);
+    void ReadInfo(QStringView line);
     void ReadVlcOption(QStringView option);
     void ReadHeaderList(QStringView list, PlaylistChannel& channel);
-    bool MakeChannel(QString line, PlaylistChannel& channel);
+    bool MakeChannel(QStringView line, PlaylistChannel& channel);
     QString Resolve(const QString& address) const;
 
     QIODevice& device;

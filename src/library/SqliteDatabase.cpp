@@ -1,6 +1,7 @@
 #include "library/SqliteDatabase.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 namespace sqlite {
 
@@ -44,8 +45,16 @@ QString Database::ErrorMessage() const
 
 void Statement::Bind(int index, const QString& value)
 {
-    const QByteArray utf8 = value.toUtf8();
-    sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    if (value.isEmpty()) {
+        sqlite3_bind_text(stmt, index, "", 0, SQLITE_STATIC);
+        return;
+    }
+    // SQLite copies the text, so one buffer serves every call.
+    if (scratch.size() < value.size() * 3)
+        scratch.resize(value.size() * 3);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    char* end = encoder.appendToBuffer(scratch.data(), value);
+    sqlite3_bind_text(stmt, index, scratch.constData(), int(end - scratch.constData()), SQLITE_TRANSIENT);
 }
 
 QString Statement::Text(int column) const

@@ -27,8 +27,10 @@ public:
         return *this;
     }
 
-    // Opens or creates the database file (flags as for sqlite3_open_v2).
-    bool Open(const QString& path, int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // Opens or creates the database file (flags as for sqlite3_open_v2). A
+    // connection is used by one thread at a time, so SQLite's own locking
+    // of it is left out.
+    bool Open(const QString& path, int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     void Close();
     bool IsOpen() const { return handle != nullptr; }
     sqlite3* Handle() const { return handle; }
@@ -97,6 +99,7 @@ public:
 
 private:
     sqlite3_stmt* stmt = nullptr;
+    QByteArray scratch; // UTF-8 of the text being bound, reused
 };
 
 // A transaction rolled back unless committed.

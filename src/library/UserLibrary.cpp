@@ -333,6 +333,18 @@ std::vector<StoredChannel> UserLibrary::Channels(qint64 playlistId, int groupPos
     return result;
 }
 
+std::vector<ChannelTitle> UserLibrary::ChannelTitles(qint64 playlistId, int groupPosition)
+{
+    std::vector<ChannelTitle> result;
+    sqlite::Statement s = db.Prepare(
+        "SELECT id, name FROM playlist_channels WHERE playlist_id=? AND group_position=? ORDER BY position;");
+    s.Bind(1, playlistId);
+    s.Bind(2, groupPosition);
+    while (s.Step() == SQLITE_ROW)
+        result.push_back(ChannelTitle{s.Int64(0), s.Text(1)});
+    return result;
+}
+
 std::optional<StoredChannel> UserLibrary::Channel(qint64 channelId)
 {
     sqlite::Statement s = db.Prepare((QByteArray(kChannelColumns) + "WHERE id=?;").constData());

@@ -33,6 +33,12 @@ struct PlaylistGroup {
     int channelCount = 0;
 };
 
+// What a list of channels shows: enough to name each and find it again.
+struct ChannelTitle {
+    qint64 id = 0;
+    QString name;
+};
+
 struct StoredChannel {
     qint64 id = 0;
     qint64 playlistId = 0;
@@ -88,6 +94,8 @@ public:
 
     std::vector<PlaylistGroup> Groups(qint64 playlistId);
     std::vector<StoredChannel> Channels(qint64 playlistId, int groupPosition);
+    // The same channels with their names only: what filling a list needs.
+    std::vector<ChannelTitle> ChannelTitles(qint64 playlistId, int groupPosition);
     std::optional<StoredChannel> Channel(qint64 channelId);
 
     // After a conditional refresh answered "not modified".

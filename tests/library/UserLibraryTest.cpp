@@ -178,6 +178,10 @@ TEST_F(UserLibraryTest, KeepsGroupsAndChannelsInPlaylistOrder)
     EXPECT_EQ(Names(library.Channels(id, groups[0].position)), QStringList({"z1", "z2"}));
     const std::vector<StoredChannel> other = library.Channels(id, groups[1].position);
     EXPECT_EQ(Names(other), QStringList({"n1", "n2"}));
+    const std::vector<ChannelTitle> titles = library.ChannelTitles(id, groups[1].position);
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[1].id, other[1].id);
+    EXPECT_EQ(titles[1].name, "n2");
     const auto one = library.Channel(other[1].id);
     ASSERT_TRUE(one);
     EXPECT_EQ(one->channel, Channel("n2", ""));
