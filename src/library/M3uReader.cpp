@@ -193,15 +193,22 @@ bool M3uReader::ReadLine(QString& line, bool& truncated)
     qint64 n = device.readLine(buffer.data(), buffer.size());
     if (n < 0)
         return false;
-    truncated = false;
-    if (n > 0 && buffer[n - 1] != '\n' && !device.atEnd()) {
-        // Longer than a line may be: keep the start, drop the rest.
-        truncated = true;
+    // A full buffer without a line end: longer than a line may be. The
+    // start is kept, the rest dropped.
+    truncated = n == buffer.size() - 1 && buffer[n - 1] != '\n';
+    if (truncated) {
         char scrap[4096];
         qint64 m = 0;
+        qint64 dropped = 0;
         do {
             m = device.readLine(scrap, sizeof scrap);
+            qint64 text = m;
+            while (text > 0 && (scrap[text - 1] == '\n' || scrap[text - 1] == '\r'))
+                --text;
+            dropped += std::max<qint64>(text, 0);
         } while (m > 0 && scrap[m - 1] != '\n');
+        // When only the line end was left, the line fitted after all.
+        truncated = dropped > 0;
     }
     const char* data = buffer.constData();
     while (n > 0 && (data[n - 1] == '\n' || data[n - 1] == '\r'))
