@@ -351,33 +351,55 @@ TEST_F(PlayerTest, UserFilesAndDemoChannelsPlay)
     }
 }
 
-// HLS playlists served over http from a scratch folder whose segments point
-// at the test media over http, or at a local file.
-TEST_F(PlayerTest, AnHlsPlaylistReachesHttpSegmentsButNoLocalFile)
+// Playlists served over http: HLS ones whose segments, and plain ones whose
+// entries, are streams over http, local files or filter graphs. The engine
+// follows only the http ones; the player reports the others as failed
+// instead of waiting for ever.
+TEST_F(PlayerTest, APlaylistServedOverHttpReachesHttpStreamsOnly)
 {
     ScratchFolder scratch;
     QFile::copy(media + "/pattern000.ts", scratch.Path() + "secret.ts");
-    const auto playlist = [](const QString& segment) {
-        return ("#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n"
-                "#EXT-X-PLAYLIST-TYPE:VOD\n#EXTINF:1.0,\n"
-                + segment + "\n#EXTINF:1.0,\n" + segment + "\n#EXT-X-ENDLIST\n")
-            .toUtf8();
+    const QString secret = QUrl::fromLocalFile(scratch.Path() + "secret.ts").toString();
+    const QString written = scratch.Path() + "written.txt";
+    const QString writesFile = "av://lavfi:sine=d=1,ametadata=mode=print:file=" + written;
+    const auto hls = [](const QString& segment) {
+        return "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n"
+               "#EXT-X-PLAYLIST-TYPE:VOD\n#EXTINF:1.0,\n"
+            + segment + "\n#EXTINF:1.0,\n" + segment + "\n#EXT-X-ENDLIST\n";
     };
-    scratch.Write("remote.m3u8", playlist(server->Url("pattern000.ts")));
-    scratch.Write("local.m3u8", playlist(QUrl::fromLocalFile(scratch.Path() + "secret.ts").toString()));
+    const auto plain = [](const QString& entry) { return "#EXTM3U\n#EXTINF:-1,Entry\n" + entry + "\n"; };
+    const struct {
+        const char* label;
+        QString content;
+        bool plays;
+    } cases[] = {
+        {"HLS with http segments", hls(server->Url("pattern000.ts")), true},
+        {"HLS with a local segment", hls(secret), false},
+        {"playlist of an http stream", plain(server->Url("pattern.ts")), true},
+        {"playlist of a local file", plain(secret), false},
+        {"playlist of a filter graph", plain(writesFile), false},
+        {"playlist of refused entries, then an http one", plain(secret) + plain(server->Url("pattern.ts")), true},
+    };
     LocalHttpServer playlists(scratch.Path());
     ASSERT_TRUE(playlists.Start());
-
-    player.OpenUrl(playlists.Url("remote.m3u8"));
-    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
-
-    // The engine falls back to reading the playlist as a list of entries and
-    // refuses those too; the player says so instead of waiting for ever.
-    host.states.clear();
-    player.OpenUrl(playlists.Url("local.m3u8"));
-    ASSERT_EVENTUALLY(host.Saw(playstate::Ready), 20000);
-    EXPECT_FALSE(host.Saw(playstate::Playing));
-    EXPECT_EQ(host.errors, 1);
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString name = QString("list%1.m3u8").arg(++number);
+        scratch.Write(name, c.content.toUtf8());
+        host.states.clear();
+        host.errors = 0;
+        player.OpenUrl(playlists.Url(name));
+        if (c.plays) {
+            ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
+            EXPECT_EQ(host.errors, 0);
+        } else {
+            ASSERT_EVENTUALLY(host.Saw(playstate::Ready), 20000);
+            EXPECT_FALSE(host.Saw(playstate::Playing));
+            EXPECT_EQ(host.errors, 1);
+        }
+    }
+    EXPECT_FALSE(QFile::exists(written));
     playlists.Stop();
 }
 
