@@ -370,8 +370,9 @@ void CWMPWindow::HandleEvent(const mpv_event& event)
             lastWantedEntry = wantedEntry + end->playlist_insert_num_entries - 1;
             return;
         }
-        if (end->reason == MPV_END_FILE_REASON_ERROR && wantedEntry < lastWantedEntry) {
-            ++wantedEntry; // the engine tries the playlist's next entry
+        if ((end->reason == MPV_END_FILE_REASON_ERROR || end->reason == MPV_END_FILE_REASON_EOF)
+            && wantedEntry < lastWantedEntry) {
+            ++wantedEntry; // the engine goes on with the playlist's next entry
             return;
         }
         break;

@@ -400,6 +400,15 @@ TEST_F(PlayerTest, APlaylistServedOverHttpReachesHttpStreamsOnly)
         }
     }
     EXPECT_FALSE(QFile::exists(written));
+
+    // One entry played to its end: the channel goes on with the next one.
+    scratch.Write("two.m3u8", (plain(server->Url("short.ts")) + plain(server->Url("pattern.ts"))).toUtf8());
+    host.states.clear();
+    player.OpenUrl(playlists.Url("two.m3u8"));
+    ASSERT_EVENTUALLY(host.Saw(playstate::Playing), 20000);
+    QTest::qWait(2500);
+    EXPECT_FALSE(host.Saw(playstate::MediaEnded));
+    EXPECT_EQ(player.get_playState(), playstate::Playing);
     playlists.Stop();
 }
 
