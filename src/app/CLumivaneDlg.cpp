@@ -107,6 +107,7 @@ bool CLumivaneDlg::Initialise()
     channelDlg.dataFolder = dataFolder;
     channelDlg.urlOut = &currentUrl;
     channelDlg.nameOut = &currentName;
+    channelDlg.originOut = &currentOrigin;
     channelDlg.favorites = &favorites;
     channelDlg.mainWindow = this;
     channelDlg.favoritesNotSaved = [this](const QString& path, const QString& reason) {
@@ -396,7 +397,7 @@ intptr_t CLumivaneDlg::SendMessage(unsigned message, uintptr_t wParam, intptr_t 
         // Put the new text and button on screen before the player starts.
         QCoreApplication::processEvents();
         const QString address = currentUrl;
-        playerHost.OpenUrl(address);
+        playerHost.OpenUrl(address, currentOrigin);
         timers.Start(TIMER_KEEPAWAKE, 30000);
         break;
     }

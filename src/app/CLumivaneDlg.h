@@ -75,6 +75,9 @@ public:
 
     QString currentUrl;
     QString currentName;
+    // Where currentUrl came from: a catalogue's row may play less than the
+    // user's own entries (see streamaddress::Check).
+    streamaddress::Origin currentOrigin = streamaddress::Origin::Outside;
 
 protected:
     void paintEvent(QPaintEvent*) override;

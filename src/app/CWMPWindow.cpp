@@ -5,13 +5,22 @@
 #include "platform/MessageTarget.h"
 #include "platform/Messages.h"
 
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QTimer>
 #include <QWidget>
 #include <mpv/client.h>
 
+Q_LOGGING_CATEGORY(lcPlayer, "orvantix.player", QtInfoMsg)
+
 namespace {
 bool failCreateForTesting = false;
+
+// The engine's protocols a stream may use: the network ones and what HLS,
+// DASH, RTSP and RTMP open underneath. Nothing reads local files or devices,
+// so neither can a playlist or manifest that a stream serves.
+constexpr char kProtocolWhitelist[] = "http,https,tls,tcp,udp,rtp,srtp,rtmp,rtmpe,rtmps,rtmpt,rtmpte,rtmpts,"
+                                      "ffrtmpcrypt,ffrtmphttp,srt,mmsh,mmst,crypto,httpproxy";
 
 enum ObservedProperty : uint64_t { PausedForCache = 1, CacheBuffering };
 // Reply tags of the asynchronous load commands: this base plus the load's serial.
@@ -61,6 +70,9 @@ bool CWMPWindow::Create(QWidget* parent)
     if (!engine)
         return false;
 
+    // Brackets quote the commas of the list inside the engine's list of options.
+    const QByteArray whitelist = QByteArray("protocol_whitelist=[") + kProtocolWhitelist + "]";
+    const QByteArray streamOptions = "reconnect=1,reconnect_streamed=1,reconnect_delay_max=5," + whitelist;
     const std::pair<const char*, const char*> options[] = {
         {"vo", "libmpv"},
         {"config", "no"},
@@ -76,7 +88,10 @@ bool CWMPWindow::Create(QWidget* parent)
         {"video-timing-offset", "0"},
         {"network-timeout", "15"},
         {"audio-client-name", "Orvantix"},
-        {"stream-lavf-o", "reconnect=1,reconnect_streamed=1,reconnect_delay_max=5"},
+        {"stream-lavf-o", streamOptions.constData()},
+        {"demuxer-lavf-o", whitelist.constData()},
+        // Entries of a playlist served from the network never name local files.
+        {"load-unsafe-playlists", "no"},
         {"keepaspect", "yes"},
     };
     for (const auto& [name, value] : options)
@@ -167,9 +182,10 @@ void CWMPWindow::SetFlag(const char* name, bool value)
     mpv_set_property_async(engine, 0, name, MPV_FORMAT_FLAG, &flag);
 }
 
-void CWMPWindow::OpenUrl(const QString& address)
+void CWMPWindow::OpenUrl(const QString& address, streamaddress::Origin origin)
 {
     currentAddress = address;
+    currentOrigin = origin;
     ++openSerial;
     stopRequested = false;
     lastError.clear();
@@ -177,12 +193,17 @@ void CWMPWindow::OpenUrl(const QString& address)
     engineStartMs = firstFrameMs = -1;
     sinceOpen.start();
     Announce(states.Opening());
-    const QByteArray utf8 = address.toUtf8();
+    const streamaddress::Verdict verdict = streamaddress::Check(address, origin);
+    if (verdict.kind == streamaddress::Kind::Refused) {
+        Refuse(address, verdict.reason);
+        return;
+    }
+    const QByteArray utf8 = verdict.engineAddress.toUtf8();
     if (!engine)
         return;
     // Until the engine starts this load, what it reports belongs to the
     // stream being replaced; the load's reply names the entry to wait for.
-    wantedEntry = -1;
+    wantedEntry = lastWantedEntry = -1;
     const char* args[] = {"loadfile", utf8.constData(), "replace", nullptr};
     mpv_command_async(engine, LoadReplyBase + uint64_t(openSerial), args);
 }
@@ -213,7 +234,7 @@ void CWMPWindow::play()
         return;
     if (states.State() == playstate::Playing || states.State() == playstate::Buffering)
         return;
-    OpenUrl(currentAddress);
+    OpenUrl(currentAddress, currentOrigin);
 }
 
 void CWMPWindow::stop()
@@ -253,6 +274,17 @@ void CWMPWindow::ReportFailure(const QString& engineError)
     lastError = ClassifyFailure(lastLogError + "\n" + engineError);
     if (states.State() != playstate::Ready && states.State() != playstate::Stopped)
         Notify(msg::PLAYER_ERROR, 0);
+    Announce(states.Ended(PlayStateMachine::End::Error));
+}
+
+void CWMPWindow::Refuse(const QString& address, const QString& reason)
+{
+    qCWarning(lcPlayer).nospace() << "not playing " << address.left(300) << ": " << reason;
+    // Whatever played before stops, as it would for a stream that failed.
+    stopRequested = true;
+    Command({"stop"});
+    lastError = QStringLiteral("not allowed");
+    Notify(msg::PLAYER_ERROR, 0);
     Announce(states.Ended(PlayStateMachine::End::Error));
 }
 
@@ -324,14 +356,27 @@ void CWMPWindow::HandleEvent(const mpv_event& event)
             ReportFailure(QString::fromUtf8(mpv_error_string(event.error)));
             return;
         }
-        wantedEntry = LoadedEntry(static_cast<const mpv_event_command*>(event.data)->result);
+        wantedEntry = lastWantedEntry = LoadedEntry(static_cast<const mpv_event_command*>(event.data)->result);
         if (IsCurrent())
             Announce(states.Opening());
         return;
-    case MPV_EVENT_END_FILE:
-        if (stopRequested || static_cast<const mpv_event_end_file*>(event.data)->playlist_entry_id != wantedEntry)
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (stopRequested || end->playlist_entry_id != wantedEntry)
             return;
+        if (end->reason == MPV_END_FILE_REASON_REDIRECT && end->playlist_insert_num_entries > 0) {
+            // A playlist: the engine goes on with the entries it listed.
+            wantedEntry = end->playlist_insert_id;
+            lastWantedEntry = wantedEntry + end->playlist_insert_num_entries - 1;
+            return;
+        }
+        if ((end->reason == MPV_END_FILE_REASON_ERROR || end->reason == MPV_END_FILE_REASON_EOF)
+            && wantedEntry < lastWantedEntry) {
+            ++wantedEntry; // the engine goes on with the playlist's next entry
+            return;
+        }
         break;
+    }
     case MPV_EVENT_LOG_MESSAGE:
     case MPV_EVENT_PROPERTY_CHANGE:
         break;
@@ -357,10 +402,13 @@ void CWMPWindow::HandleEvent(const mpv_event& event)
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
         if (end->reason == MPV_END_FILE_REASON_EOF) {
             Announce(states.Ended(PlayStateMachine::End::EndOfStream));
-        } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
+        } else if (end->reason == MPV_END_FILE_REASON_ERROR || end->reason == MPV_END_FILE_REASON_REDIRECT) {
             // The engine's log lines that say why may still be on their way:
-            // give them a moment before telling the window.
-            const QString engineError = QString::fromUtf8(mpv_error_string(end->error));
+            // give them a moment before telling the window. A redirect here
+            // is a playlist without entries.
+            const QString engineError = end->reason == MPV_END_FILE_REASON_ERROR
+                ? QString::fromUtf8(mpv_error_string(end->error))
+                : QStringLiteral("empty playlist");
             const int serial = openSerial;
             QTimer::singleShot(100, this, [this, engineError, serial] {
                 if (serial == openSerial)

@@ -3,6 +3,7 @@
 #include "catalogue/CDlgAdd.h"
 #include "catalogue/CFavorites.h"
 #include "catalogue/ChannelIcons.h"
+#include "catalogue/ChannelName.h"
 #include "catalogue/FavoriteRules.h"
 #include "platform/DialogUnits.h"
 #include "platform/FramePlacement.h"
@@ -297,7 +298,8 @@ void CChannelDlg::LoadGroup(QTreeWidgetItem* item)
     QList<QTreeWidgetItem*> channels;
     const QIcon channelImage = Image(0);
     const auto addRow = [&](int id, const QString& name) {
-        auto* channel = new QTreeWidgetItem(QStringList(name));
+        // A catalogue from an older tool may hold names of any length.
+        auto* channel = new QTreeWidgetItem(QStringList(channelname::Cut(name)));
         channel->setIcon(0, channelImage);
         channel->setData(0, DataRole, id);
         channels.append(channel);
@@ -404,6 +406,8 @@ void CChannelDlg::PlayChannel()
         return;
     *nameOut = item->text(0);
     *urlOut = database.GetUrl(id);
+    if (originOut)
+        *originOut = streamaddress::Origin::Outside;
     mainWindow->SendMessage(msg::UM_PLAYCHANNEL, 0, 0);
 }
 
@@ -417,7 +421,9 @@ void CChannelDlg::PlayFavorite()
     if (address.isEmpty())
         return;
     *urlOut = address;
-    *nameOut = favorites->favoriteNames[row];
+    *nameOut = channelname::Cut(favorites->favoriteNames[row]);
+    if (originOut)
+        *originOut = favoriterules::PlayOrigin(*favorites, row);
     mainWindow->SendMessage(msg::UM_PLAYCHANNEL, 0, 0);
 }
 
@@ -427,13 +433,13 @@ void CChannelDlg::FillFavorites()
         return;
     list->setUpdatesEnabled(false);
     for (int i = 0; i < favorites->Size(); ++i)
-        new QListWidgetItem(Image(favorites->favoriteIcons[i]), favorites->favoriteNames[i], list);
+        new QListWidgetItem(Image(favorites->favoriteIcons[i]), channelname::Cut(favorites->favoriteNames[i]), list);
     list->setUpdatesEnabled(true);
 }
 
 void CChannelDlg::AppendListItem(const QString& name, int image)
 {
-    auto* item = new QListWidgetItem(Image(image), name, list);
+    auto* item = new QListWidgetItem(Image(image), channelname::Cut(name), list);
     list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
     list->scrollToItem(item);
 }

@@ -3,6 +3,7 @@
 #include "catalogue/BrowserLayout.h"
 #include "catalogue/CDBase.h"
 #include "catalogue/ChannelGroups.h"
+#include "catalogue/StreamAddress.h"
 #include "settings/CSettings.h"
 
 #include <QDialog>
@@ -67,6 +68,7 @@ public:
     QString dataFolder;         // favourites are saved here after each change; empty: not saved
     QString* urlOut = nullptr;  // the main window's currentUrl
     QString* nameOut = nullptr; // the main window's currentName
+    streamaddress::Origin* originOut = nullptr; // the main window's currentOrigin
     CFavorites* favorites = nullptr;
     MessageTarget* mainWindow = nullptr;
     // Told when saving the favourites failed: the file and the reason.

@@ -236,6 +236,36 @@ TEST_F(ChannelBrowser, LongNamesScrollSidewaysInsteadOfBeingCutShort)
     EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
 }
 
+// A catalogue from an older tool and a favourites file may hold names of any
+// length: the browser shows and plays at most 255 units of them, and the
+// favourite keeps its whole name.
+TEST_F(ChannelBrowser, ShowsAtMost255UnitsOfAName)
+{
+    const std::string huge(1 << 20, 'K');
+    AddRow(30, huge.c_str(), Url(30), "Kids", "USA");
+    favorites.Append(QString::fromStdString(huge), 0, QByteArray(), "http://typed/huge");
+    Open();
+    QTreeWidgetItem* kids = Group(9);
+    ASSERT_NE(kids, nullptr);
+    kids->setExpanded(true);
+    ASSERT_EQ(kids->childCount(), 1);
+    const QString shown(255, 'K');
+    EXPECT_EQ(kids->child(0)->text(0), shown);
+    Select(kids->child(0));
+    browser->OnCommand(CChannelDlg::ID_PLAY_SELECTED);
+    ASSERT_EQ(owner.plays.size(), 1u);
+    EXPECT_EQ(owner.plays[0].name, shown);
+
+    browser->Tabs()->setCurrentIndex(1);
+    ASSERT_EQ(browser->List()->count(), 1);
+    EXPECT_EQ(browser->List()->item(0)->text(), shown);
+    browser->List()->setCurrentRow(0);
+    browser->OnCommand(CChannelDlg::ID_PLAY_SELECTED);
+    ASSERT_EQ(owner.plays.size(), 2u);
+    EXPECT_EQ(owner.plays[1].name, shown);
+    EXPECT_EQ(favorites.favoriteNames[0].size(), qsizetype(huge.size()));
+}
+
 TEST_F(ChannelBrowser, EnterEscapeAndCloseHideAndShowingAgainRestoresTheTree)
 {
     Open();

@@ -1,9 +1,11 @@
 #include "catalogue/CDBase.h"
 #include "catalogue/CatalogueKeys.h"
+#include "catalogue/StreamAddress.h"
 
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <set>
 #include <mpv/client.h>
 
 namespace {
@@ -56,7 +58,7 @@ TEST(DemoCatalogue, EveryTestChannelPlaysWithoutNetwork)
     CDBase base;
     ASSERT_TRUE(base.Open(QStringLiteral(ORVANTIX_PROGRAM_DIR "/Main2.db"))) << "the build lays out Main2.db";
 
-    QSet<int> ids;
+    std::set<int> ids;
     QSet<QString> genres;
     for (const char* genre : cataloguekeys::kGenres) {
         base.FillByGenre(QString::fromLatin1(genre), [&](int id, const QString& name) {
@@ -66,12 +68,18 @@ TEST(DemoCatalogue, EveryTestChannelPlaysWithoutNetwork)
         });
     }
     EXPECT_GE(genres.size(), 8);
-    ASSERT_FALSE(ids.isEmpty());
+    ASSERT_FALSE(ids.empty());
 
-    for (int id : ids) {
-        const QString address = base.GetUrl(id);
-        ASSERT_TRUE(address.startsWith(QStringLiteral("av://lavfi:"))) << address.toStdString();
+    // The catalogue stores only the built-in names, every one in their order;
+    // the player draws each with its filter graph.
+    QStringList stored;
+    for (int id : ids)
+        stored << base.GetUrl(id);
+    EXPECT_EQ(stored, streamaddress::DemoNames());
+    for (const QString& name : stored) {
+        const QString graph = streamaddress::DemoEngineAddress(name);
+        ASSERT_FALSE(graph.isEmpty()) << name.toStdString();
         QString problem;
-        EXPECT_TRUE(PlaysOffline(address, problem)) << address.toStdString() << ": " << problem.toStdString();
+        EXPECT_TRUE(PlaysOffline(graph, problem)) << name.toStdString() << ": " << problem.toStdString();
     }
 }
