@@ -2,6 +2,7 @@
 
 #include "app/CLumivaneDlg.h"
 #include "platform/InstanceMarker.h"
+#include "gui/MessageBox.h"
 #include "platform/TerminationSignals.h"
 
 #include <QPointer>
@@ -22,8 +23,13 @@ int CLumivaneApp::Run()
     CLumivaneDlg mainWindow;
     QPointer<CLumivaneDlg> window = &mainWindow;
     // A kill, Ctrl+C or the end of the desktop session closes the window the
-    // way its close button does, so the run's changes are saved.
-    auto closeMainWindow = [window] {
+    // way its close button does, so the run's changes are saved. It may come
+    // while a message box of the start-up is open: the box closes, no other
+    // appears, and the window ends as soon as its start-up has.
+    bool ending = false;
+    auto closeMainWindow = [window, &ending] {
+        ending = true;
+        messagebox::StopShowing();
         if (window)
             window->CloseFromOutside();
     };
@@ -34,7 +40,8 @@ int CLumivaneApp::Run()
         mainWindow.Destroy();
         return 1;
     }
-    mainWindow.exec();
+    if (!ending)
+        mainWindow.exec();
     mainWindow.Destroy();
     return 0;
 }

@@ -57,6 +57,9 @@ bool CLumivaneDlg::Initialise()
     languagePack.programFolder = programFolder;
     if (!languagePack.Load(settings.language))
         languagePack.Load(settings.defaultLanguage);
+    if (!settings.keptAside.isEmpty())
+        messagebox::Show(this, languagePack.Text(CLanguage::SettingsKeptAside).arg(settings.keptAside),
+                         productinfo::name.toString(), messagebox::Icon::Warning);
     // The compositor can always be asked here; its answer is taken at each
     // size change.
     dwmLibrary = true;
@@ -125,6 +128,9 @@ void CLumivaneDlg::ConnectParts()
     connect(&playPanel, &CPanelPlay::volumeChanged, this, &CLumivaneDlg::SetVolume, direct);
     connect(&menuPanel, &CPanelMenu::commandChosen, this, &CLumivaneDlg::OnCommand, direct);
     connect(&channelDlg, &CChannelDlg::channelChosen, this, &CLumivaneDlg::PlayChannel, direct);
+    connect(&channelDlg, &CChannelDlg::favoritesNotSaved, this, [this](const QString& path, const QString& reason) {
+        saveNotice.Report(CLanguage::FavoritesNotSaved, path, reason, this);
+    }, direct);
 
     connect(&player, &PlayerSession::playStateChanged, this, &CLumivaneDlg::ShowPlayState, direct);
     connect(&player, &PlayerSession::failed, this, [this] { streamFailed = true; }, direct);
@@ -178,19 +184,33 @@ void CLumivaneDlg::ReloadLanguage()
     channelDlg.RefreshTexts();
 }
 
-void CLumivaneDlg::ApplyFrameRect(const SettingsRect& r)
+namespace {
+
+// The main window's smallest outer size.
+constexpr QSize minimumFrame(250, 200);
+
+frameplacement::Edges ToEdges(const SettingsRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+SettingsRect ToSettingsRect(const frameplacement::Edges& e) { return {e.left, e.top, e.right, e.bottom}; }
+
+} // namespace
+
+void CLumivaneDlg::ApplyFrameRect(const SettingsRect& saved)
 {
+    // A saved place that is out of reach or does not fit today's screens
+    // gives way to the first-start place.
+    const SettingsRect r = ToSettingsRect(frameplacement::StartPlace(
+        ToEdges(saved), minimumFrame, frameplacement::AvailableScreens(), ToEdges(CSettings::firstWindowRect)));
     // Until the window manager has framed the window the frame is unknown;
     // event() fits the client size again once it is.
     pendingFrameRect = r;
     appliedFrameExtra = frameGeometry().size() - geometry().size();
-    frameplacement::Apply(this, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    frameplacement::Apply(this, frameplacement::ToRect(ToEdges(r)));
 }
 
 SettingsRect CLumivaneDlg::RestoredFrameRect() const
 {
-    const QRect outer = frameplacement::Restored(this);
-    return SettingsRect{outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height()};
+    return ToSettingsRect(frameplacement::FromRect(frameplacement::Restored(this)));
 }
 
 void CLumivaneDlg::RecalcLayout(int width, int height)
@@ -229,13 +249,14 @@ bool CLumivaneDlg::event(QEvent* e)
     const bool result = QDialog::event(e);
     if (e->type() == QEvent::Show || e->type() == QEvent::Move || e->type() == QEvent::Resize) {
         const QSize extra = frameGeometry().size() - geometry().size();
-        // Keep the outer minimum of 250 x 200 once the frame is known.
-        setMinimumSize(std::max(0, 250 - extra.width()), std::max(0, 200 - extra.height()));
+        // Keep the outer minimum once the frame is known.
+        setMinimumSize(std::max(0, minimumFrame.width() - extra.width()),
+                       std::max(0, minimumFrame.height() - extra.height()));
         // Fit the client area so the outer frame has the saved size.
         if (pendingFrameRect && extra != appliedFrameExtra && isVisible()) {
             const SettingsRect r = *pendingFrameRect;
             pendingFrameRect.reset();
-            frameplacement::Apply(this, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+            frameplacement::Apply(this, frameplacement::ToRect(ToEdges(r)));
         }
     }
     return result;
@@ -328,8 +349,11 @@ void CLumivaneDlg::Destroy()
         settings.channelRect = channelDlg.lastRect;
         settings.windowRect = RestoredFrameRect();
         settings.language = languagePack.name.isEmpty() ? settings.language : languagePack.name;
-        settings.Save();
-        favorites.SaveFavorites(dataFolder);
+        QString reason;
+        if (!settings.Save(&reason))
+            saveNotice.Report(CLanguage::SettingsNotSaved, settings.FilePath(), reason, this);
+        if (!favorites.SaveFavorites(dataFolder, &reason))
+            saveNotice.Report(CLanguage::FavoritesNotSaved, CFavorites::FilePath(dataFolder), reason, this);
     }
     timers.Kill(TIMER_BUFFERING);
     timers.Kill(TIMER_KEEPAWAKE);
@@ -400,7 +424,7 @@ void CLumivaneDlg::PlayChannel(const Channel& channel)
     // Put the new text and button on screen before the player starts.
     statusLine.repaint();
     playPanel.repaint();
-    player.OpenUrl(channel.address);
+    player.OpenUrl(channel.address, channel.origin);
     timers.Start(TIMER_KEEPAWAKE, 30000);
 }
 

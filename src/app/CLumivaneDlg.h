@@ -9,6 +9,7 @@
 #include "player/VideoWidget.h"
 #include "settings/CLanguage.h"
 #include "settings/CSettings.h"
+#include "settings/SaveNotice.h"
 #include "skin/CPanelMenu.h"
 #include "skin/CPanelPlay.h"
 #include "skin/CStatusLine.h"
@@ -125,6 +126,7 @@ private:
     CPanelMenu menuPanel;
     MenuSet menus;
     CFavorites favorites;
+    SaveNotice saveNotice{&languagePack};
     int initialised = 1;
     // Whether Initialise() read the settings: only then is anything saved.
     bool loaded = false;

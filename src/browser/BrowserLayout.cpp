@@ -1,5 +1,7 @@
 #include "browser/BrowserLayout.h"
 
+#include <algorithm>
+
 BrowserLayout BrowserLayout::Compute(int cx, int cy, const BarWidths& widths)
 {
     BrowserLayout layout;
@@ -9,11 +11,22 @@ BrowserLayout BrowserLayout::Compute(int cx, int cy, const BarWidths& widths)
     return layout;
 }
 
+QSize BrowserLayout::MinimumSize(const BarWidths& widths)
+{
+    const int bars = leftMargin + std::max(widths.favorites, widths.add) + widths.playImage + 2;
+    return QSize(std::max(smallestSize.width(), bars), smallestSize.height());
+}
+
 void BrowserLayout::PlaceBars(int cx, int cy, const BarWidths& widths, BrowserLayout& layout)
 {
     const int top = cy - 32;
     const int height = 30;
-    layout.playBar = QRect(cx - widths.play - 2, top, widths.play + 2, height);
-    layout.favoritesBar = QRect(cx - widths.play - widths.favorites - 2, top, widths.favorites, height);
-    layout.addBar = QRect(cx - widths.play - widths.add - 2, top, widths.add, height);
+    // Decided for the wider of the two bars beside Play, so switching tabs
+    // never changes the Play button.
+    const int beside = std::max(widths.favorites, widths.add);
+    layout.playText = cx - widths.play - 2 - beside >= leftMargin;
+    const int play = layout.playText ? widths.play : widths.playImage;
+    layout.playBar = QRect(cx - play - 2, top, play + 2, height);
+    layout.favoritesBar = QRect(cx - play - widths.favorites - 2, top, widths.favorites, height);
+    layout.addBar = QRect(cx - play - widths.add - 2, top, widths.add, height);
 }

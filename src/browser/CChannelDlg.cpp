@@ -3,6 +3,7 @@
 #include "browser/CDlgAdd.h"
 #include "catalogue/CFavorites.h"
 #include "browser/ChannelIcons.h"
+#include "catalogue/ChannelName.h"
 #include "catalogue/FavoriteRules.h"
 #include "gui/DialogUnits.h"
 #include "gui/FramePlacement.h"
@@ -216,9 +217,16 @@ void CChannelDlg::ApplyTexts()
 
 void CChannelDlg::MeasureBars()
 {
-    widths.play = Button(ID_PLAY_SELECTED)->sizeHint().width();
+    QToolButton* play = Button(ID_PLAY_SELECTED);
+    const Qt::ToolButtonStyle shown = play->toolButtonStyle();
+    play->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    widths.play = play->sizeHint().width();
+    play->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    widths.playImage = play->sizeHint().width();
+    play->setToolButtonStyle(shown);
     widths.favorites = 4 * Button(ID_FAVORITE_NEW)->sizeHint().width();
     widths.add = Button(ID_ADD_TO_FAVORITES)->sizeHint().width();
+    setMinimumSize(BrowserLayout::MinimumSize(widths));
 }
 
 void CChannelDlg::Layout()
@@ -234,6 +242,8 @@ void CChannelDlg::PlaceBars()
 {
     BrowserLayout layout;
     BrowserLayout::PlaceBars(width(), height(), widths, layout);
+    Button(ID_PLAY_SELECTED)->setToolButtonStyle(layout.playText ? Qt::ToolButtonTextBesideIcon
+                                                                 : Qt::ToolButtonIconOnly);
     playBar->setGeometry(layout.playBar);
     favoritesBar->setGeometry(layout.favoritesBar);
     addBar->setGeometry(layout.addBar);
@@ -286,7 +296,8 @@ void CChannelDlg::LoadGroup(QTreeWidgetItem* item)
     QList<QTreeWidgetItem*> channels;
     const QIcon channelImage = Image(0);
     const auto addRow = [&](int id, const QString& name) {
-        auto* channel = new QTreeWidgetItem(QStringList(name));
+        // A catalogue from an older tool may hold names of any length.
+        auto* channel = new QTreeWidgetItem(QStringList(channelname::Cut(name)));
         channel->setIcon(0, channelImage);
         channel->setData(0, DataRole, id);
         channels.append(channel);
@@ -403,7 +414,8 @@ void CChannelDlg::PlayFavorite()
     const QString address = favoriterules::PlayAddress(*favorites, row);
     if (address.isEmpty())
         return;
-    emit channelChosen(Channel{favorites->favoriteNames[row], address, streamaddress::Origin::User});
+    emit channelChosen(Channel{channelname::Cut(favorites->favoriteNames[row]), address,
+                               favoriterules::PlayOrigin(*favorites, row)});
 }
 
 void CChannelDlg::FillFavorites()
@@ -412,13 +424,13 @@ void CChannelDlg::FillFavorites()
         return;
     list->setUpdatesEnabled(false);
     for (int i = 0; i < favorites->Size(); ++i)
-        new QListWidgetItem(Image(favorites->favoriteIcons[i]), favorites->favoriteNames[i], list);
+        new QListWidgetItem(Image(favorites->favoriteIcons[i]), channelname::Cut(favorites->favoriteNames[i]), list);
     list->setUpdatesEnabled(true);
 }
 
 void CChannelDlg::AppendListItem(const QString& name, int image)
 {
-    auto* item = new QListWidgetItem(Image(image), name, list);
+    auto* item = new QListWidgetItem(Image(image), channelname::Cut(name), list);
     list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
     list->scrollToItem(item);
 }
@@ -426,8 +438,11 @@ void CChannelDlg::AppendListItem(const QString& name, int image)
 void CChannelDlg::SaveFavorites()
 {
     // Written at every change, so nothing added is lost to a crash or a kill.
-    if (favorites && !dataFolder.isEmpty())
-        favorites->SaveFavorites(dataFolder);
+    if (!favorites || dataFolder.isEmpty())
+        return;
+    QString reason;
+    if (!favorites->SaveFavorites(dataFolder, &reason))
+        emit favoritesNotSaved(CFavorites::FilePath(dataFolder), reason);
 }
 
 void CChannelDlg::AddToFavorites()
@@ -510,8 +525,21 @@ void CChannelDlg::RefreshTexts()
     OnListSelection();
 }
 
-void CChannelDlg::PlaceAt(const SettingsRect& rect)
+namespace {
+
+frameplacement::Edges ToEdges(const SettingsRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+SettingsRect ToSettingsRect(const frameplacement::Edges& e) { return {e.left, e.top, e.right, e.bottom}; }
+
+} // namespace
+
+void CChannelDlg::PlaceAt(const SettingsRect& saved)
 {
+    // A saved place that is out of reach or does not fit today's screens
+    // gives way to the first-start place.
+    const SettingsRect rect = ToSettingsRect(frameplacement::StartPlace(ToEdges(saved), minimumSize(),
+                                                                        frameplacement::AvailableScreens(),
+                                                                        ToEdges(CSettings::firstChannelRect)));
     ApplyPlace(rect);
     // The window manager may frame the window only after it is shown; until
     // then the frame is unknown and the place is applied again once it is.
@@ -523,7 +551,7 @@ void CChannelDlg::PlaceAt(const SettingsRect& rect)
 
 void CChannelDlg::ApplyPlace(const SettingsRect& rect)
 {
-    frameplacement::Apply(this, QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)));
+    frameplacement::Apply(this, frameplacement::ToRect(ToEdges(rect)));
     RecordRect();
 }
 
@@ -552,8 +580,7 @@ void CChannelDlg::ShowAndFocus()
 
 void CChannelDlg::RecordRect()
 {
-    const QRect outer = frameplacement::Restored(this);
-    lastRect = SettingsRect{outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height()};
+    lastRect = ToSettingsRect(frameplacement::FromRect(frameplacement::Restored(this)));
 }
 
 void CChannelDlg::DestroyWindow()

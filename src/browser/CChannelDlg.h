@@ -2,8 +2,8 @@
 
 #include "browser/BrowserLayout.h"
 #include "catalogue/CDBase.h"
-#include "catalogue/Channel.h"
 #include "browser/ChannelGroups.h"
+#include "catalogue/Channel.h"
 #include "settings/CSettings.h"
 
 #include <QDialog>
@@ -74,8 +74,10 @@ public:
     // Builds the window, hidden, owned by `owner` (it stays above it), opens
     // the catalogue and fills the tree and the favourites list. Runs once.
     void Create(QWidget* owner);
-    // Moves the window's outer frame onto `rect`.
-    void PlaceAt(const SettingsRect& rect);
+    // Moves the window's outer frame onto `saved`, or onto the first-start
+    // place when `saved` is too small, too large or out of reach on the
+    // screens.
+    void PlaceAt(const SettingsRect& saved);
     // Shows the window (again), brings it forward and focuses the tab's view.
     void ShowAndFocus();
     // The window's end at program close: records lastRect and hides.
@@ -109,6 +111,8 @@ signals:
     // A channel to play: a catalogue entry (from outside) or a favourite
     // (the user's own entry).
     void channelChosen(const Channel& channel);
+    // Saving the favourites failed: the file and the reason.
+    void favoritesNotSaved(const QString& path, const QString& reason);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -5,7 +5,10 @@
 #include "platform/Folders.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <sqlite3.h>
+
+Q_LOGGING_CATEGORY(lcCatalogue, "orvantix.catalogue", QtInfoMsg)
 
 namespace {
 
@@ -45,7 +48,16 @@ CDBase::~CDBase()
 
 bool CDBase::Open()
 {
-    return Open(folders::FindCatalogue(kCatalogueName));
+    // A file of that name that is no catalogue (empty, damaged, another
+    // database) must not hide a good one further down the list.
+    for (const QString& path : folders::CataloguePlaces(kCatalogueName)) {
+        if (Open(path)) {
+            qCDebug(lcCatalogue) << "channel catalogue in use:" << path;
+            return true;
+        }
+        qCDebug(lcCatalogue) << "no readable channel catalogue at" << path;
+    }
+    return false;
 }
 
 bool CDBase::Open(const QString& path)

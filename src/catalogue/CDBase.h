@@ -19,7 +19,9 @@ public:
     CDBase& operator=(const CDBase&) = delete;
     virtual ~CDBase();
 
-    // Opens "Main2.db" from the working directory, else from the program folder.
+    // Opens "Main2.db" from the working directory, else from the program
+    // folder: the first one that is a readable catalogue. The one in use is
+    // logged (category "orvantix.catalogue", debug level).
     bool Open();
     // Opens the given file read-only. True when it is a readable catalogue;
     // otherwise the connection is dropped and every query yields nothing.

@@ -4,10 +4,7 @@
 
 #include "platform/AtomicFile.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <climits>
 #include <tinyxml2.h>
 
@@ -37,28 +34,6 @@ int LeadingInteger(const char* text)
     return value > INT_MAX ? INT_MAX : int(value);
 }
 
-QString FilePath(const QString& dataFolder)
-{
-    return QDir(dataFolder).filePath(QString::fromLatin1(CFavorites::FileName));
-}
-
-// Moves an existing file that cannot be read back out of the way, never
-// over an earlier one. True when nothing stands in the way of a new file.
-bool KeepUnreadableAside(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists() || info.size() == 0)
-        return true;
-    tinyxml2::XMLDocument doc;
-    if (xmlfile::Parse(path, doc))
-        return true;
-    const QString stem = path + ".unreadable-" + QDateTime::currentDateTime().toString("yyyy-MM-dd-HHmmss");
-    QString aside = stem;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = stem + '-' + QString::number(n);
-    return QFile::rename(path, aside);
-}
-
 QByteArray Serialise(const CFavorites& favorites)
 {
     tinyxml2::XMLDocument doc;
@@ -79,6 +54,11 @@ QByteArray Serialise(const CFavorites& favorites)
 }
 
 } // namespace
+
+QString CFavorites::FilePath(const QString& dataFolder)
+{
+    return QDir(dataFolder).filePath(QString::fromLatin1(FileName));
+}
 
 void CFavorites::Append(const QString& name, int icon, const QByteArray& data, const QString& url)
 {
@@ -120,6 +100,7 @@ void CFavorites::Clear()
 
 bool CFavorites::LoadFavorites(const QString& dataFolder)
 {
+    atomicfile::RemoveStaleTemporaries(FilePath(dataFolder));
     tinyxml2::XMLDocument doc;
     if (!xmlfile::Parse(FilePath(dataFolder), doc))
         return false;
@@ -142,10 +123,10 @@ bool CFavorites::LoadFavorites(const QString& dataFolder)
     return true;
 }
 
-bool CFavorites::SaveFavorites(const QString& dataFolder) const
+bool CFavorites::SaveFavorites(const QString& dataFolder, QString* reason) const
 {
     const QString path = FilePath(dataFolder);
-    if (!KeepUnreadableAside(path))
+    if (!xmlfile::KeepUnreadableAside(path, nullptr, reason))
         return false;
-    return atomicfile::Write(path, Serialise(*this));
+    return atomicfile::Write(path, Serialise(*this), reason);
 }

@@ -29,7 +29,10 @@ public:
     bool Swap(int i, int j);
     void Clear();
 
-    // Reads dataFolder + "Favorites.xml". On success the lists hold exactly
+    static QString FilePath(const QString& dataFolder);
+
+    // Reads dataFolder + "Favorites.xml", after removing the temporary files
+    // that interrupted saves left beside it. On success the lists hold exactly
     // the file's entries; when the file is missing or does not parse, the
     // result is false and the lists are left as they were.
     bool LoadFavorites(const QString& dataFolder);
@@ -38,6 +41,7 @@ public:
     // temporary file, so that a failure at any point leaves the previous
     // complete file. An existing file that does not parse is first renamed
     // to "Favorites.xml.unreadable-<date and time>"; if that is impossible,
-    // nothing is written. Returns false when the file was not replaced.
-    bool SaveFavorites(const QString& dataFolder) const;
+    // nothing is written. Returns false when the file was not replaced;
+    // `reason` then says why.
+    bool SaveFavorites(const QString& dataFolder, QString* reason = nullptr) const;
 };

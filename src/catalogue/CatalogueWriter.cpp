@@ -2,6 +2,8 @@
 
 #include "catalogue/AddressDecoder.h"
 #include "catalogue/CatalogueKeys.h"
+#include "catalogue/ChannelName.h"
+#include "catalogue/StreamAddress.h"
 #include "platform/AtomicFile.h"
 
 #include <sqlite3.h>
@@ -17,6 +19,11 @@ const char kInsert[] = "INSERT INTO main (id, name, url, genre, country) VALUES 
 QString LineError(const ChannelEntry& entry, const QString& what)
 {
     return QStringLiteral("line %1: %2").arg(entry.line).arg(what);
+}
+
+QString NameLineError(const ChannelEntry& entry, const QString& what)
+{
+    return QStringLiteral("line %1: %2").arg(entry.nameLine > 0 ? entry.nameLine : entry.line).arg(what);
 }
 
 void BindText(sqlite3_stmt* stmt, int index, const QString& text)
@@ -44,7 +51,7 @@ public:
         for (auto it = channels.begin(); ok && it != channels.end(); ++it, ++id) {
             const QByteArray stored = EncodeStoredAddress(it->url);
             sqlite3_bind_int(stmt, 1, id);
-            BindText(stmt, 2, it->name);
+            BindText(stmt, 2, channelname::Cut(it->name));
             sqlite3_bind_blob(stmt, 3, stored.constData(), int(stored.size()), SQLITE_TRANSIENT);
             BindText(stmt, 4, it->genre);
             BindText(stmt, 5, it->country);
@@ -75,6 +82,11 @@ private:
 QString CatalogueWriter::Check(const std::vector<ChannelEntry>& channels)
 {
     for (const ChannelEntry& entry : channels) {
+        if (const qsizetype at = channelname::FindRefusedControl(entry.name); at >= 0)
+            return NameLineError(entry, QStringLiteral("the name holds the control character U+%1")
+                                            .arg(QString::number(entry.name.at(at).unicode(), 16)
+                                                     .toUpper()
+                                                     .rightJustified(4, QLatin1Char('0'))));
         if (!cataloguekeys::IsGenre(entry.genre))
             return LineError(entry, QStringLiteral("unknown genre \"%1\"").arg(entry.genre));
         if (!cataloguekeys::IsCountry(entry.country))
@@ -85,6 +97,11 @@ QString CatalogueWriter::Check(const std::vector<ChannelEntry>& channels)
             return LineError(entry, QStringLiteral("address contains a zero character"));
         if (EncodeStoredAddress(entry.url).isEmpty())
             return LineError(entry, QStringLiteral("address longer than %1 bytes").arg(kMaxStoredAddressBytes - 7));
+        // What a player may open from a catalogue: network streams and the
+        // built-in demo channels, never local files, devices or filter graphs.
+        if (const auto verdict = streamaddress::Check(entry.url, streamaddress::Origin::Outside);
+            verdict.kind != streamaddress::Kind::Network && verdict.kind != streamaddress::Kind::Demo)
+            return LineError(entry, QStringLiteral("address refused: %1").arg(verdict.reason));
     }
     return QString();
 }

@@ -7,10 +7,13 @@
 
 // Builds a channel catalogue: table `main` (id, name, url, genre, country)
 // with ids 1, 2, 3... in list order and every address in its stored,
-// enciphered form, plus indexes for the two group listings.
+// enciphered form, plus indexes for the two group listings. Names are stored
+// cut to channelname::kMaxLength.
 class CatalogueWriter {
 public:
-    // The first channel that cannot be stored ("line N: ..."), or empty.
+    // The first channel that cannot be stored ("line N: ..."), or empty: a
+    // name with a control character, an unknown key, or an address that is
+    // empty, too long, or neither a network stream nor a demo channel.
     static QString Check(const std::vector<ChannelEntry>& channels);
 
     // Checks, builds the catalogue in memory and replaces `path` with it

@@ -10,6 +10,7 @@ struct ChannelEntry {
     QString genre;
     QString country;
     int line = 0;    // line of the source file, for messages
+    int nameLine = 0; // line the name was read from, when not `line`
 };
 
 // A parsed channel list, or the first reason it could not be used.

@@ -29,4 +29,11 @@ QString PlayAddress(const CFavorites& favorites, int row)
     return favorites.favoriteUrls[row];
 }
 
+streamaddress::Origin PlayOrigin(const CFavorites& favorites, int row)
+{
+    if (row >= 0 && row < favorites.Size() && favorites.favoriteData[row].isEmpty())
+        return streamaddress::Origin::User;
+    return streamaddress::Origin::Outside;
+}
+
 } // namespace favoriterules

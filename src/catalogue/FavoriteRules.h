@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/StreamAddress.h"
+
 #include <QString>
 
 class CFavorites;
@@ -20,5 +22,9 @@ int MoveTarget(int row, int count, int step);
 // else its typed-in address. Empty means there is nothing to play: no
 // entry, neither Data nor address, or a Data text that yields no address.
 QString PlayAddress(const CFavorites& favorites, int row);
+
+// Where that address comes from: a Data text holds a catalogue row's address
+// and plays as the catalogue would; a typed-in address is the user's own.
+streamaddress::Origin PlayOrigin(const CFavorites& favorites, int row);
 
 } // namespace favoriterules

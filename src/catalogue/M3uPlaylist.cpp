@@ -1,5 +1,6 @@
 #include "catalogue/M3uPlaylist.h"
 
+#include "catalogue/ChannelName.h"
 #include "catalogue/GroupTitleGenre.h"
 #include "catalogue/TextLines.h"
 
@@ -11,6 +12,7 @@ namespace {
 struct PendingInfo {
     QString name;
     QString groupTitle;
+    int line = 0;
 };
 
 PendingInfo ParseExtInf(const QString& line)
@@ -50,6 +52,7 @@ ChannelList M3uPlaylist::Parse(const QByteArray& content, const QString& country
             continue;
         if (line.startsWith(QLatin1String("#EXTINF"), Qt::CaseInsensitive)) {
             pending = ParseExtInf(line);
+            pending->line = i + 1;
             continue;
         }
         if (line.startsWith(QLatin1String("#EXTGRP:"), Qt::CaseInsensitive)) {
@@ -61,7 +64,9 @@ ChannelList M3uPlaylist::Parse(const QByteArray& content, const QString& country
             continue;
         ChannelEntry entry;
         entry.url = line;
-        entry.name = pending && !pending->name.isEmpty() ? pending->name : line;
+        const bool named = pending && !pending->name.isEmpty();
+        entry.name = channelname::Cut(named ? pending->name : line);
+        entry.nameLine = named ? pending->line : 0;
         entry.genre = GroupTitleGenre::Map(pending ? pending->groupTitle : QString());
         entry.country = country;
         entry.line = i + 1;

@@ -9,7 +9,7 @@
 // before it gives the name (the text after the first comma outside quotes)
 // and the genre (its group-title, or a "#EXTGRP" line, mapped onto the genre
 // keys). Other "#" lines are ignored. An address with no name is named after
-// itself.
+// itself. Names are cut to channelname::kMaxLength.
 class M3uPlaylist {
 public:
     static ChannelList Parse(const QByteArray& content, const QString& country);

@@ -115,6 +115,14 @@ QString DemoEngineAddress(const QString& address)
     return {};
 }
 
+QStringList DemoNames()
+{
+    QStringList names;
+    for (const DemoChannel& demo : kDemoChannels)
+        names << kDemoScheme.toString() + demo.name.toString();
+    return names;
+}
+
 bool IsNetworkStream(const QString& address) { return Check(address, Origin::Outside).kind == Kind::Network; }
 
 Verdict Check(const QString& address, Origin origin)

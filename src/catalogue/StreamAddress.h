@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 // Decides which addresses may reach the playback engine. The engine reads far
@@ -39,5 +40,7 @@ inline constexpr QStringView kDemoScheme = u"orvantix-demo:";
 bool IsDemoName(const QString& address);
 // The engine's address of a demo name; empty for an unknown one.
 QString DemoEngineAddress(const QString& address);
+// Every demo name ("orvantix-demo:NAME"), in the demo catalogue's order.
+QStringList DemoNames();
 
 } // namespace streamaddress

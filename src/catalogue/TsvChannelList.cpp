@@ -1,5 +1,6 @@
 #include "catalogue/TsvChannelList.h"
 
+#include "catalogue/ChannelName.h"
 #include "catalogue/TextLines.h"
 
 ChannelList TsvChannelList::Parse(const QByteArray& content)
@@ -22,7 +23,7 @@ ChannelList TsvChannelList::Parse(const QByteArray& content)
             result.channels.clear();
             return result;
         }
-        result.channels.push_back({fields[0], fields[1], fields[2], fields[3], i + 1});
+        result.channels.push_back({channelname::Cut(fields[0]), fields[1], fields[2], fields[3], i + 1});
     }
     return result;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QMargins>
 #include <QRect>
+#include <QSize>
 #include <functional>
 
 class QWidget;
@@ -9,6 +11,36 @@ class QWidget;
 // Window places kept as outer frame rectangles (title bar and border
 // included), the way they are stored in the settings.
 namespace frameplacement {
+
+// An outer frame rectangle as stored: right and bottom are exclusive edges.
+// Any four integers may come from a file; nothing here overflows on them.
+struct Edges {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    bool operator==(const Edges&) const = default;
+};
+
+// How much of a window's title area must lie on one screen for the window
+// to be reachable: the top strip of the frame, this wide and this high.
+inline constexpr QSize reachableTitle{64, 48};
+
+// The place a window starts on: `saved` when its size is at least `minimum`
+// and fits one of `screens` (available areas, without panels) on which at
+// least `reachableTitle` of its title area lies; else `fallback`, the
+// first-start place, taken as it is.
+Edges StartPlace(const Edges& saved, QSize minimum, const QList<QRect>& screens, const Edges& fallback);
+
+// The available areas of all screens.
+QList<QRect> AvailableScreens();
+
+// `edges` as a QRect; sizes are held within what a window can have and
+// negative sizes read as empty.
+QRect ToRect(const Edges& edges);
+// `rect` as edges; an edge past the int range is held at its end.
+Edges FromRect(const QRect& rect);
 
 // Moves and sizes `window` so that its outer frame covers `outer`. Before the
 // window manager has framed the window the frame is taken as empty.

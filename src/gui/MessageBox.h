@@ -12,6 +12,11 @@ enum class Icon { Error, Warning, Information };
 
 void Show(QWidget* parent, const QString& text, const QString& caption, Icon icon);
 
+// The program is ending on a termination request: the box that is open
+// closes, and later boxes are only logged, so nothing waits for a user who
+// is gone.
+void StopShowing();
+
 // Tests record the boxes instead of showing them.
 struct Shown {
     QString text;

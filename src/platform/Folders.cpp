@@ -33,15 +33,13 @@ QString DataFolder()
     return folder + "/";
 }
 
-QString FindCatalogue(const QString& name)
+QStringList CataloguePlaces(const QString& name)
 {
-    const QString local = QDir::current().absoluteFilePath(name);
-    if (QFileInfo::exists(local))
-        return local;
-    const QString beside = ProgramFolder() + name;
-    if (QFileInfo::exists(beside))
-        return beside;
-    return local;
+    QStringList places = {QDir::current().absoluteFilePath(name)};
+    const QString beside = QDir::cleanPath(ProgramFolder() + name);
+    if (QDir::cleanPath(places.first()) != beside)
+        places << beside;
+    return places;
 }
 
 } // namespace folders

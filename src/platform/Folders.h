@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QStringList>
 
 // Where the program's files live. Both folders end with "/".
 namespace folders {
@@ -16,8 +16,8 @@ void SetProgramFolderForTesting(const QString& folder);
 // created when missing. The result of the creation is not examined.
 QString DataFolder();
 
-// Looks `name` up in the working directory first, then in the program folder.
-// Returns the path found, or the working-directory path when neither exists.
-QString FindCatalogue(const QString& name);
+// Where the catalogue `name` is looked for, in order: the working directory,
+// then the program folder (once when they are the same folder).
+QStringList CataloguePlaces(const QString& name);
 
 } // namespace folders

@@ -12,6 +12,12 @@ Q_LOGGING_CATEGORY(lcPlayer, "orvantix.player", QtWarningMsg)
 namespace {
 bool failCreateForTesting = false;
 
+// The engine's protocols a stream may use: the network ones and what HLS,
+// DASH, RTSP and RTMP open underneath. Nothing reads local files or devices,
+// so neither can a playlist or manifest that a stream serves.
+constexpr char kProtocolWhitelist[] = "http,https,tls,tcp,udp,rtp,srtp,rtmp,rtmpe,rtmps,rtmpt,rtmpte,rtmpts,"
+                                      "ffrtmpcrypt,ffrtmphttp,srt,mmsh,mmst,crypto,httpproxy";
+
 // What the renderer draws while no view is attached: small, since nobody sees it.
 constexpr QSize HeadlessRenderSize(160, 90);
 
@@ -61,6 +67,9 @@ bool PlayerSession::Create()
     if (!engine)
         return false;
 
+    // Brackets quote the commas of the list inside the engine's list of options.
+    const QByteArray whitelist = QByteArray("protocol_whitelist=[") + kProtocolWhitelist + "]";
+    const QByteArray streamOptions = "reconnect=1,reconnect_streamed=1,reconnect_delay_max=5," + whitelist;
     const std::pair<const char*, const char*> options[] = {
         {"vo", "libmpv"},
         {"config", "no"},
@@ -76,7 +85,10 @@ bool PlayerSession::Create()
         {"video-timing-offset", "0"},
         {"network-timeout", "15"},
         {"audio-client-name", "Orvantix"},
-        {"stream-lavf-o", "reconnect=1,reconnect_streamed=1,reconnect_delay_max=5"},
+        {"stream-lavf-o", streamOptions.constData()},
+        {"demuxer-lavf-o", whitelist.constData()},
+        // Entries of a playlist served from the network never name local files.
+        {"load-unsafe-playlists", "no"},
         {"keepaspect", "yes"},
     };
     for (const auto& [name, value] : options) {
@@ -105,7 +117,7 @@ bool PlayerSession::Create()
         renderer.reset();
         return false;
     }
-    SetRenderSize(view ? view->size() * view->devicePixelRatioF() : HeadlessRenderSize);
+    SetRenderSize(view ? view->RenderSize() : HeadlessRenderSize);
 
     mpv_set_wakeup_callback(
         engine,
@@ -131,7 +143,7 @@ void PlayerSession::AttachView(VideoWidget* newView)
     connect(view, &VideoWidget::resized, this, &PlayerSession::SetRenderSize);
     connect(view, &VideoWidget::frameShown, this, &PlayerSession::OnFrameShown);
     connect(view, &VideoWidget::fullScreenLeft, this, &PlayerSession::fullScreenLeft);
-    SetRenderSize(view->size() * view->devicePixelRatioF());
+    SetRenderSize(view->RenderSize());
 }
 
 void PlayerSession::SetRenderSize(QSize devicePixels)
@@ -170,9 +182,10 @@ void PlayerSession::SetFlag(const char* name, bool value)
     mpv_set_property_async(engine, 0, name, MPV_FORMAT_FLAG, &flag);
 }
 
-void PlayerSession::OpenUrl(const QString& address)
+void PlayerSession::OpenUrl(const QString& address, streamaddress::Origin origin)
 {
     currentAddress = address;
+    currentOrigin = origin;
     ++openSerial;
     stopRequested = false;
     lastError.clear();
@@ -180,12 +193,17 @@ void PlayerSession::OpenUrl(const QString& address)
     engineStartMs = firstFrameMs = -1;
     sinceOpen.start();
     Announce(states.Opening());
-    const QByteArray utf8 = address.toUtf8();
+    const streamaddress::Verdict verdict = streamaddress::Check(address, origin);
+    if (verdict.kind == streamaddress::Kind::Refused) {
+        Refuse(address, verdict.reason);
+        return;
+    }
+    const QByteArray utf8 = verdict.engineAddress.toUtf8();
     if (!engine)
         return;
     // Until the engine starts this load, what it reports belongs to the
     // stream being replaced; the load's reply names the entry to wait for.
-    wantedEntry = -1;
+    wantedEntry = lastWantedEntry = -1;
     const char* args[] = {"loadfile", utf8.constData(), "replace", nullptr};
     mpv_command_async(engine, LoadReplyBase + uint64_t(openSerial), args);
 }
@@ -216,7 +234,7 @@ void PlayerSession::play()
         return;
     if (states.State() == PlayState::Playing || states.State() == PlayState::Buffering)
         return;
-    OpenUrl(currentAddress);
+    OpenUrl(currentAddress, currentOrigin);
 }
 
 void PlayerSession::stop()
@@ -258,6 +276,17 @@ void PlayerSession::ReportFailure(const QString& engineError)
         qCWarning(lcPlayer).noquote() << "stream failed:" << currentAddress << "-" << lastError << "(engine:" << engineError + ")";
         emit failed(lastError);
     }
+    Announce(states.Ended(PlayStateMachine::End::Error));
+}
+
+void PlayerSession::Refuse(const QString& address, const QString& reason)
+{
+    qCWarning(lcPlayer).nospace() << "not playing " << address.left(300) << ": " << reason;
+    // Whatever played before stops, as it would for a stream that failed.
+    stopRequested = true;
+    Command({"stop"});
+    lastError = QStringLiteral("not allowed");
+    emit failed(lastError);
     Announce(states.Ended(PlayStateMachine::End::Error));
 }
 
@@ -330,14 +359,27 @@ void PlayerSession::HandleEvent(const mpv_event& event)
             ReportFailure(QString::fromUtf8(mpv_error_string(event.error)));
             return;
         }
-        wantedEntry = LoadedEntry(static_cast<const mpv_event_command*>(event.data)->result);
+        wantedEntry = lastWantedEntry = LoadedEntry(static_cast<const mpv_event_command*>(event.data)->result);
         if (IsCurrent())
             Announce(states.Opening());
         return;
-    case MPV_EVENT_END_FILE:
-        if (stopRequested || static_cast<const mpv_event_end_file*>(event.data)->playlist_entry_id != wantedEntry)
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (stopRequested || end->playlist_entry_id != wantedEntry)
             return;
+        if (end->reason == MPV_END_FILE_REASON_REDIRECT && end->playlist_insert_num_entries > 0) {
+            // A playlist: the engine goes on with the entries it listed.
+            wantedEntry = end->playlist_insert_id;
+            lastWantedEntry = wantedEntry + end->playlist_insert_num_entries - 1;
+            return;
+        }
+        if ((end->reason == MPV_END_FILE_REASON_ERROR || end->reason == MPV_END_FILE_REASON_EOF)
+            && wantedEntry < lastWantedEntry) {
+            ++wantedEntry; // the engine goes on with the playlist's next entry
+            return;
+        }
         break;
+    }
     case MPV_EVENT_LOG_MESSAGE:
     case MPV_EVENT_PROPERTY_CHANGE:
         break;
@@ -363,10 +405,13 @@ void PlayerSession::HandleEvent(const mpv_event& event)
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
         if (end->reason == MPV_END_FILE_REASON_EOF) {
             Announce(states.Ended(PlayStateMachine::End::EndOfStream));
-        } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
+        } else if (end->reason == MPV_END_FILE_REASON_ERROR || end->reason == MPV_END_FILE_REASON_REDIRECT) {
             // The engine's log lines that say why may still be on their way:
-            // give them a moment before telling the window.
-            const QString engineError = QString::fromUtf8(mpv_error_string(end->error));
+            // give them a moment before telling the window. A redirect here
+            // is a playlist without entries.
+            const QString engineError = end->reason == MPV_END_FILE_REASON_ERROR
+                ? QString::fromUtf8(mpv_error_string(end->error))
+                : QStringLiteral("empty playlist");
             const int serial = openSerial;
             QTimer::singleShot(100, this, [this, engineError, serial] {
                 if (serial == openSerial)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/StreamAddress.h"
 #include "player/PlayState.h"
 #include "player/PlayStateMachine.h"
 #include "player/VideoWidget.h"
@@ -42,7 +43,10 @@ public:
     void AttachView(VideoWidget* view);
     VideoWidget* View() const { return view; }
 
-    void OpenUrl(const QString& address);
+    // Plays `address` when the allow-list lets it through for its origin
+    // (streamaddress::Check); a refused address never reaches the engine and
+    // is reported as a stream that failed, its reason logged.
+    void OpenUrl(const QString& address, streamaddress::Origin origin = streamaddress::Origin::Outside);
     void SetMute(bool on);
 
     void put_stretchToFit(bool stretch);
@@ -55,7 +59,8 @@ public:
     bool get_fullScreen() const;
 
     // Why the last stream failed: "not found", "refused", "unrecognised
-    // format" or the engine's own words; empty when nothing failed.
+    // format", "not allowed" (by the allow-list) or the engine's own words;
+    // empty when nothing failed.
     QString LastError() const { return lastError; }
 
     // The volume restored when mute ends; the main window writes it.
@@ -98,6 +103,7 @@ private:
     // Whether the engine is busy with the latest load (and no stop followed).
     bool IsCurrent() const;
     void ReportFailure(const QString& engineError);
+    void Refuse(const QString& address, const QString& reason);
 
     QPointer<VideoWidget> view;
     mpv_handle* engine = nullptr;
@@ -105,12 +111,16 @@ private:
     PlayStateMachine states;
     int bufferingProgress = 0;
     QString currentAddress;
+    streamaddress::Origin currentOrigin = streamaddress::Origin::Outside;
     QString lastLogError;
     QString lastError;
     int openSerial = 0;
     // The engine's playlist entry of the latest load (-1 until its reply)
-    // and of the last file it started.
+    // and of the last file it started. When the load turns out to be a
+    // playlist, the engine replaces it with entries up to lastWantedEntry and
+    // tries them in turn.
     int64_t wantedEntry = -1;
+    int64_t lastWantedEntry = -1;
     int64_t startedEntry = -1;
     bool stopRequested = false;
     QElapsedTimer sinceOpen;

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 
 VideoWidget::VideoWidget(QWidget* parent)
     : QWidget(parent)
@@ -13,9 +14,19 @@ VideoWidget::VideoWidget(QWidget* parent)
     setMouseTracking(false);
 }
 
-QSize VideoWidget::DeviceSize() const
+QSize VideoWidget::RenderSize(QSize area, qreal ratio, QSize screen)
 {
-    return size() * devicePixelRatioF();
+    // A window larger than its screen (a bad saved place, a window manager
+    // that allows it) shows no more than the screen: a larger picture would
+    // only cost memory.
+    return area.boundedTo(screen).expandedTo(QSize(0, 0)) * ratio;
+}
+
+QSize VideoWidget::RenderSize() const
+{
+    const QScreen* shownOn = screen();
+    const QSize screenSize = shownOn ? shownOn->size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return RenderSize(size(), devicePixelRatioF(), screenSize);
 }
 
 void VideoWidget::ShowFrame(const QImage& f, bool first)
@@ -62,7 +73,7 @@ void VideoWidget::paintEvent(QPaintEvent* event)
 
 void VideoWidget::resizeEvent(QResizeEvent*)
 {
-    emit resized(DeviceSize());
+    emit resized(RenderSize());
 }
 
 void VideoWidget::keyPressEvent(QKeyEvent* event)

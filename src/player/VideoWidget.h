@@ -21,6 +21,13 @@ public:
     void SetFullScreen(bool on);
     bool IsFullScreen() const { return fullScreen; }
 
+    // The size of the pictures to render, in device pixels: the video area,
+    // never more than its screen holds.
+    QSize RenderSize() const;
+    // `area` (device-independent pixels) at `ratio` device pixels each, held
+    // within `screen` (device-independent) at the same ratio.
+    static QSize RenderSize(QSize area, qreal ratio, QSize screen);
+
 signals:
     void keyPressed(int qtKey, Qt::KeyboardModifiers modifiers);
     void clicked();
@@ -38,7 +45,6 @@ protected:
     void closeEvent(QCloseEvent*) override;
 
 private:
-    QSize DeviceSize() const;
 
     QImage frame;
     bool fullScreen = false;

@@ -2,14 +2,28 @@
 
 #include "platform/XmlFile.h"
 
-#include <QFile>
+#include "platform/FileLog.h"
+
+#include <QFileInfo>
 #include <tinyxml2.h>
 
 namespace {
 
 const char* const sectionElements[CLanguage::SectionCount] = {
     "MainMenu", "ContextMenu", "ChannelDialog", "LanguageDialog", "AboutDialog",
-    "DonateDialog", "Groups", "Countries", "Status", "AddDialog"};
+    "DonateDialog", "Groups", "Countries", "Status", "AddDialog", "Messages"};
+
+const char* const englishPack = "English";
+
+// The texts of the section Messages when not even the English pack has them.
+const QString builtInMessages[CLanguage::MessageCount] = {
+    QStringLiteral("Could not save your settings to %1: %2"),
+    QStringLiteral("Could not save your favourites to %1: %2"),
+    QStringLiteral("Your settings could not be read. The file was kept as %1, and the program starts with the "
+                   "default settings."),
+    QStringLiteral("The language pack %1 could not be read."),
+    QStringLiteral("The language pack %1 has no line %2 in its section %3."),
+};
 
 QString LineText(const tinyxml2::XMLElement* element)
 {
@@ -23,6 +37,30 @@ QString LineText(const tinyxml2::XMLElement* element)
     return text;
 }
 
+// The root of a pack's document; null when it is not a pack of version 2.5.
+const tinyxml2::XMLElement* PackRoot(const tinyxml2::XMLDocument& doc)
+{
+    const tinyxml2::XMLElement* root = doc.FirstChildElement("Language");
+    if (!root)
+        return nullptr;
+    const char* version = root->Attribute("Version");
+    if (!version || qstrcmp(version, "2.5") != 0)
+        return nullptr;
+    return root;
+}
+
+// The lines of one section below the root, in order.
+QStringList SectionLines(const tinyxml2::XMLElement* root, CLanguage::Section s)
+{
+    QStringList lines;
+    const tinyxml2::XMLElement* section = root->FirstChildElement(sectionElements[s]);
+    if (!section)
+        return lines;
+    for (const tinyxml2::XMLElement* line = section->FirstChildElement(); line; line = line->NextSiblingElement())
+        lines.append(LineText(line));
+    return lines;
+}
+
 } // namespace
 
 CLanguage::CLanguage() = default;
@@ -30,27 +68,50 @@ CLanguage::~CLanguage() = default;
 
 const char* CLanguage::SectionElement(Section section) { return sectionElements[section]; }
 
+bool CLanguage::IsPackName(const QString& packName) const
+{
+    if (packName.isEmpty() || packName == "." || packName == ".." || packName.contains('/')
+        || packName.contains('\\') || packName.contains(QChar(0)))
+        return false;
+    return QFileInfo(programFolder + QStringLiteral("Languages/") + packName).isDir();
+}
+
+QString CLanguage::PackFile(const QString& packName) const
+{
+    return programFolder + QStringLiteral("Languages/") + packName + QStringLiteral("/Main.xml");
+}
+
 bool CLanguage::Load(const QString& packName)
 {
+    if (!IsPackName(packName)) {
+        qCWarning(lcFiles) << "not a language pack in" << programFolder + "Languages:" << packName;
+        return false;
+    }
+    const QString path = PackFile(packName);
     tinyxml2::XMLDocument doc;
-    if (!xmlfile::Parse(programFolder + QStringLiteral("Languages/") + packName + QStringLiteral("/Main.xml"), doc))
+    const tinyxml2::XMLElement* root = xmlfile::Parse(path, doc) ? PackRoot(doc) : nullptr;
+    if (!root) {
+        if (name.isEmpty())
+            file = path;
+        qCWarning(lcFiles) << "cannot read the language pack" << path;
         return false;
-    const tinyxml2::XMLElement* root = doc.FirstChildElement("Language");
-    if (!root)
-        return false;
-    const char* version = root->Attribute("Version");
-    if (!version || qstrcmp(version, "2.5") != 0)
-        return false;
+    }
 
-    for (int s = 0; s < SectionCount; ++s) {
-        const tinyxml2::XMLElement* section = root->FirstChildElement(sectionElements[s]);
-        if (!section)
-            continue;
-        for (const tinyxml2::XMLElement* line = section->FirstChildElement(); line;
-             line = line->NextSiblingElement())
-            sections[s].append(LineText(line));
+    for (int s = 0; s < SectionCount; ++s)
+        sections[s].append(SectionLines(root, Section(s)));
+    // A pack made before some of the messages existed takes them from English.
+    if (sections[Messages].size() < MessageCount && packName != englishPack) {
+        tinyxml2::XMLDocument englishDoc;
+        if (xmlfile::Parse(PackFile(englishPack), englishDoc)) {
+            if (const tinyxml2::XMLElement* englishRoot = PackRoot(englishDoc)) {
+                const QStringList english = SectionLines(englishRoot, Messages);
+                for (qsizetype i = sections[Messages].size(); i < english.size() && i < MessageCount; ++i)
+                    sections[Messages].append(english[i]);
+            }
+        }
     }
     name = packName;
+    file = path;
     return true;
 }
 
@@ -62,7 +123,20 @@ void CLanguage::Clear()
 
 const QString& CLanguage::Line(Section section, int index) const
 {
-    if (section < 0 || section >= SectionCount || index < 0 || index >= sections[section].size())
-        throw MissingLine{section, index};
+    if (section < 0 || section >= SectionCount || index < 0 || index >= sections[section].size()) {
+        if (section == Messages && index >= 0 && index < MessageCount)
+            return builtInMessages[index];
+        // Lines set by hand have no file to name.
+        QString detail;
+        if (!file.isEmpty() && name.isEmpty())
+            detail = Text(PackUnreadable).arg(file);
+        else if (!file.isEmpty())
+            detail = Text(PackLineMissing)
+                         .arg(file, QString::number(index + 1),
+                              QString::fromLatin1(section >= 0 && section < SectionCount ? sectionElements[section] : "?"));
+        throw MissingLine{section, index, detail};
+    }
     return sections[section][index];
 }
+
+const QString& CLanguage::Text(Message message) const { return Line(Messages, message); }

@@ -5,7 +5,11 @@
 #include <array>
 
 // The texts of one language pack: "Languages/<name>/Main.xml" in the program
-// folder, read into ten sections of lines that readers take by index.
+// folder, read into sections of lines that readers take by index.
+//
+// The section Messages came after the others; a pack without it, or with
+// fewer lines, gets the missing ones from the English pack, and from the
+// program's own English texts when that cannot be read either.
 class CLanguage {
 public:
     enum Section {
@@ -19,7 +23,18 @@ public:
         Countries,
         Status,
         AddDialog,
+        Messages,
         SectionCount
+    };
+
+    // The lines of the section Messages.
+    enum Message {
+        SettingsNotSaved,    // %1 the file, %2 the reason
+        FavoritesNotSaved,   // %1 the file, %2 the reason
+        SettingsKeptAside,   // %1 where the unreadable file now is
+        PackUnreadable,      // %1 the pack's file
+        PackLineMissing,     // %1 the pack's file, %2 the line, %3 the section
+        MessageCount
     };
 
     // Thrown by Line() for a line the section does not have. It never leaves
@@ -28,6 +43,8 @@ public:
     struct MissingLine {
         Section section;
         int index;
+        // Names the pack's file and what it lacks, for the user.
+        QString detail;
     };
 
     // The longest line kept, in UTF-16 units; longer lines are cut.
@@ -37,17 +54,27 @@ public:
     virtual ~CLanguage();
 
     // Appends the pack's lines to the sections (it does not empty them) and
-    // sets `name`. Returns false, changing nothing, when the file is missing,
-    // does not parse, or is not a "Language" root with "Version" "2.5".
+    // sets `name`. Returns false, changing only `file`, when the name is not
+    // a plain folder name under "Languages", or the file is missing, does
+    // not parse, or is not a "Language" root with "Version" "2.5".
     bool Load(const QString& packName);
-    // Empties the ten sections; `name` stays.
+    // Empties the sections; `name` and `file` stay.
     void Clear();
     // Line `index` of `section`; throws MissingLine when there is none.
     const QString& Line(Section section, int index) const;
+    // A line of the section Messages; there always is one.
+    const QString& Text(Message message) const;
 
     static const char* SectionElement(Section section);
+    // A name that is one existing folder under `programFolder` + "Languages/":
+    // not empty, no "/" or "\", not "." or "..".
+    bool IsPackName(const QString& packName) const;
+    QString PackFile(const QString& packName) const;
 
     QString programFolder; // ends with "/"
     std::array<QStringList, SectionCount> sections;
     QString name;
+    // The file of the pack whose lines are held; before one loaded, the
+    // last file tried.
+    QString file;
 };

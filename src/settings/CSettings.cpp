@@ -110,9 +110,14 @@ QString CSettings::FilePath() const { return dataFolder + QStringLiteral("Settin
 
 bool CSettings::Load()
 {
+    keptAside.clear();
+    atomicfile::RemoveStaleTemporaries(FilePath());
     tinyxml2::XMLDocument doc;
-    if (!xmlfile::Parse(FilePath(), doc))
+    if (!xmlfile::Parse(FilePath(), doc)) {
+        // Kept for the user rather than overwritten with the defaults at the end of the run.
+        xmlfile::KeepUnreadableAside(FilePath(), &keptAside);
         return false;
+    }
     const tinyxml2::XMLElement* root = doc.FirstChildElement("Settings");
     if (!root)
         return true;
@@ -149,7 +154,7 @@ void CSettings::ReadLayout(const tinyxml2::XMLElement* root, bool current)
     ReadFlag(root, "HideControl", layout.valueAttr, hideControl);
 }
 
-bool CSettings::Save()
+bool CSettings::Save(QString* reason)
 {
     tinyxml2::XMLDocument doc;
     doc.InsertEndChild(doc.NewDeclaration());
@@ -166,5 +171,7 @@ bool CSettings::Save()
     AddValue(root, "HideMenu", hideMenu);
     AddValue(root, "HideControl", hideControl);
 
-    return atomicfile::Write(FilePath(), xmlfile::Print(doc));
+    if (!xmlfile::KeepUnreadableAside(FilePath(), nullptr, reason))
+        return false;
+    return atomicfile::Write(FilePath(), xmlfile::Print(doc), reason);
 }

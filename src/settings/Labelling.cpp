@@ -9,9 +9,11 @@ bool RunLabelling(QWidget* parent, const std::function<void()>& labelling)
     try {
         labelling();
         return true;
-    } catch (const CLanguage::MissingLine&) {
-        messagebox::Show(parent, QStringLiteral("An invalid argument was encountered."),
-                         productinfo::name.toString(), messagebox::Icon::Error);
+    } catch (const CLanguage::MissingLine& missing) {
+        QString text = QStringLiteral("An invalid argument was encountered.");
+        if (!missing.detail.isEmpty())
+            text += QStringLiteral("\n\n") + missing.detail;
+        messagebox::Show(parent, text, productinfo::name.toString(), messagebox::Icon::Error);
         return false;
     }
 }

@@ -2,10 +2,13 @@
 #include "app/CLumivaneDlg.h"
 #include "app/CommandIds.h"
 #include "player/VideoWidget.h"
+#include "catalogue/AddressDecoder.h"
+#include "catalogue/Base64.h"
 #include "catalogue/CatalogueWriter.h"
 #include "gui/MessageBox.h"
 #include "support/CurrentFolder.h"
 #include "support/LocalHttpServer.h"
+#include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 #include "support/ScratchFolder.h"
 #include "support/TestMedia.h"
@@ -18,6 +21,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -178,6 +182,99 @@ TEST_F(BrowserPlayback, FavouritesPlayAndComeBackInTheNextRun)
     EXPECT_EQ(browser.List()->item(1)->text(), "Typed in");
     EXPECT_EQ(next.Settings().channelRect, (SettingsRect{30, 40, 330, 540}));
     EXPECT_EQ(browser.frameGeometry(), QRect(30, 40, 300, 500));
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A channel row written straight into the catalogue, as a tool without the
+// address checks would have written it.
+void AddRawRow(const QString& catalogue, int id, const QString& name, const QString& address)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(catalogue.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO main VALUES (?,?,?,'News','USA');", -1, &stmt, nullptr), SQLITE_OK);
+    const QByteArray utf8 = name.toUtf8();
+    const QByteArray stored = EncodeStoredAddress(address);
+    sqlite3_bind_int(stmt, 1, id);
+    sqlite3_bind_text(stmt, 2, utf8.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(stmt, 3, stored.constData(), int(stored.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+// Whatever way an address comes in, the player takes only what its origin
+// allows: a filter graph that writes a file never runs, and a local file
+// plays from what the user typed, not from a catalogue's Data text.
+TEST_F(BrowserPlayback, OnlyAllowedAddressesPlayWhereverTheyComeFrom)
+{
+    ScratchFolder scratch;
+    const QString written = scratch.Path() + "written.txt";
+    const QString writesFile = "av://lavfi:sine=d=1,ametadata=mode=add:key=k:value=v,ametadata=mode=print:file=" + written;
+    const QString localFile = media + "/pattern.ts";
+    enum class Source { CatalogueRow, DataFavourite, TypedFavourite };
+    const struct {
+        const char* name;
+        Source source;
+        QString address;
+        bool plays;
+    } cases[] = {
+        {"Graph row", Source::CatalogueRow, writesFile, false},
+        {"Graph in Data", Source::DataFavourite, writesFile, false},
+        {"Graph typed in", Source::TypedFavourite, writesFile, false},
+        {"File row", Source::CatalogueRow, localFile, false},
+        {"File in Data", Source::DataFavourite, localFile, false},
+        {"File typed in", Source::TypedFavourite, localFile, true},
+    };
+    int id = 100;
+    for (const auto& c : cases) {
+        if (c.source == Source::CatalogueRow)
+            AddRawRow(catalogueFolder.Path() + "Main2.db", ++id, c.name, c.address);
+    }
+
+    CLumivaneDlg window;
+    ASSERT_TRUE(window.Initialise());
+    window.show();
+    CChannelDlg& browser = window.ChannelBrowser();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        if (c.source == Source::CatalogueRow) {
+            browser.Tabs()->setCurrentIndex(0);
+            QTreeWidgetItem* row = Channel(browser, "News", c.name);
+            ASSERT_NE(row, nullptr);
+            browser.Tree()->scrollToItem(row);
+            DoubleClick(browser.Tree(), browser.Tree()->visualItemRect(row));
+        } else {
+            if (c.source == Source::DataFavourite) {
+                window.Favorites().Append(c.name, 0, Base64Encode(EncodeStoredAddress(c.address)), QString());
+                browser.RefreshTexts();
+            } else {
+                browser.SetDialogRunner([&](QDialog& dialog) {
+                    dialog.findChild<QLineEdit*>("IDC_CHANNEL_NAME")->setText(c.name);
+                    dialog.findChild<QLineEdit*>("IDC_STREAM_URL")->setText(c.address);
+                    dialog.accept();
+                    return dialog.result();
+                });
+                browser.OnCommand(CChannelDlg::ID_FAVORITE_NEW);
+            }
+            browser.Tabs()->setCurrentIndex(1);
+            QListWidget* list = browser.List();
+            const int row = list->count() - 1;
+            ASSERT_EQ(list->item(row)->text(), c.name);
+            DoubleClick(list, list->visualItemRect(list->item(row)));
+        }
+        ASSERT_EQ(window.CurrentChannel().address, c.address);
+        if (c.plays) {
+            ExpectPlaying(window, c.name);
+        } else {
+            ASSERT_EVENTUALLY_EQ(window.StatusLine()->Text(), QString("Stream unavailable"), 20000);
+            EXPECT_TRUE(log.Saw("orvantix.player", {c.address}));
+            QTest::qWait(700);
+            EXPECT_EQ(window.StatusLine()->Text(), "Stream unavailable");
+        }
+    }
+    EXPECT_FALSE(QFile::exists(written)) << "the filter graph ran";
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -152,7 +152,7 @@ TEST_F(MenusTest, ATooShortPackReportsOnceAndBuildsWhatItCan)
     window->Menus().Destroy();
     window->BuildMenus();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "An invalid argument was encountered.");
+    EXPECT_TRUE(boxes[0].text.startsWith("An invalid argument was encountered.")) << boxes[0].text.toStdString();
     EXPECT_EQ(window->Menus().Main(3)->actions().size(), 2);
     EXPECT_EQ(Texts(window->Menus().Context()), QStringList({"a", "-", "b\tSpace", "c\tM", "-"}));
     // F1 does nothing.

@@ -132,7 +132,7 @@ TEST_F(AddDialog, ShortPackReportsTheMissingLine)
     pack.sections[CLanguage::AddDialog] = addDialogLines.mid(0, 3);
     CDlgAdd dlg(&pack);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "An invalid argument was encountered.");
+    EXPECT_TRUE(boxes[0].text.startsWith("An invalid argument was encountered.")) << boxes[0].text.toStdString();
     EXPECT_EQ(boxes[0].icon, messagebox::Icon::Error);
     EXPECT_EQ(dlg.windowTitle(), "Add channel") << "lines before the missing one are applied";
     EXPECT_EQ(Child<QPushButton>(dlg, "IDOK")->text(), "OK");
@@ -144,7 +144,7 @@ TEST_F(AddDialog, ShortPackReportsTheMissingLine)
     Child<QLineEdit>(dlg, "IDC_CHANNEL_NAME")->clear();
     QTest::mouseClick(Child<QPushButton>(dlg, "IDOK"), Qt::LeftButton);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "An invalid argument was encountered.");
+    EXPECT_TRUE(boxes[0].text.startsWith("An invalid argument was encountered.")) << boxes[0].text.toStdString();
     EXPECT_TRUE(dlg.isVisible());
 }
 

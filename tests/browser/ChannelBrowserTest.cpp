@@ -236,6 +236,36 @@ TEST_F(ChannelBrowser, LongNamesScrollSidewaysInsteadOfBeingCutShort)
     EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
 }
 
+// A catalogue from an older tool and a favourites file may hold names of any
+// length: the browser shows and plays at most 255 units of them, and the
+// favourite keeps its whole name.
+TEST_F(ChannelBrowser, ShowsAtMost255UnitsOfAName)
+{
+    const std::string huge(1 << 20, 'K');
+    AddRow(30, huge.c_str(), Url(30), "Kids", "USA");
+    favorites.Append(QString::fromStdString(huge), 0, QByteArray(), "http://typed/huge");
+    Open();
+    QTreeWidgetItem* kids = Group(9);
+    ASSERT_NE(kids, nullptr);
+    kids->setExpanded(true);
+    ASSERT_EQ(kids->childCount(), 1);
+    const QString shown(255, 'K');
+    EXPECT_EQ(kids->child(0)->text(0), shown);
+    Select(kids->child(0));
+    browser->OnCommand(CChannelDlg::ID_PLAY_SELECTED);
+    ASSERT_EQ(owner.plays.size(), 1u);
+    EXPECT_EQ(owner.plays[0].name, shown);
+
+    browser->Tabs()->setCurrentIndex(1);
+    ASSERT_EQ(browser->List()->count(), 1);
+    EXPECT_EQ(browser->List()->item(0)->text(), shown);
+    browser->List()->setCurrentRow(0);
+    browser->OnCommand(CChannelDlg::ID_PLAY_SELECTED);
+    ASSERT_EQ(owner.plays.size(), 2u);
+    EXPECT_EQ(owner.plays[1].name, shown);
+    EXPECT_EQ(favorites.favoriteNames[0].size(), qsizetype(huge.size()));
+}
+
 TEST_F(ChannelBrowser, EnterEscapeAndCloseHideAndShowingAgainRestoresTheTree)
 {
     Open();
@@ -310,29 +340,33 @@ TEST_F(ChannelBrowser, KeepsItsPlaceWhenTheWindowManagerFramesItAfterShowing)
 struct SizeCase {
     int cx;
     int cy;
+    bool playText; // room for Play's text beside the favourites bar
 };
 
 TEST_F(ChannelBrowser, LaysTheViewsAndBarsOutForEverySize)
 {
     Open();
     const BrowserLayout::BarWidths widths = browser->BarWidths();
-    EXPECT_GT(widths.play, widths.add) << "Play carries its text";
+    EXPECT_GT(widths.play, widths.playImage) << "Play carries its text";
+    EXPECT_EQ(widths.playImage, widths.add);
     EXPECT_EQ(widths.favorites, 4 * browser->Button(CChannelDlg::ID_FAVORITE_NEW)->sizeHint().width());
 
-    for (const SizeCase& size : {SizeCase{209, 474}, SizeCase{320, 600}, SizeCase{180, 140}}) {
+    for (const SizeCase& size : {SizeCase{209, 474, true}, SizeCase{320, 600, true}, SizeCase{180, 140, false}}) {
         SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy);
         browser->resize(size.cx, size.cy);
         const int cx = size.cx;
         const int cy = size.cy;
+        const int play = size.playText ? widths.play : widths.playImage;
         EXPECT_EQ(browser->Tabs()->geometry(), QRect(2, 4, cx - 4, 30));
         EXPECT_EQ(browser->Tree()->geometry(), QRect(2, 25, cx - 4, cy - 60));
         EXPECT_EQ(browser->List()->geometry(), QRect(2, 25, cx - 4, cy - 60));
-        EXPECT_EQ(browser->Bar(CChannelDlg::IDC_PLAY_BAR)->geometry(),
-                  QRect(cx - widths.play - 2, cy - 32, widths.play + 2, 30));
+        EXPECT_EQ(browser->Button(CChannelDlg::ID_PLAY_SELECTED)->toolButtonStyle(),
+                  size.playText ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        EXPECT_EQ(browser->Bar(CChannelDlg::IDC_PLAY_BAR)->geometry(), QRect(cx - play - 2, cy - 32, play + 2, 30));
         EXPECT_EQ(browser->Bar(CChannelDlg::IDC_FAVORITES_BAR)->geometry(),
-                  QRect(cx - widths.play - widths.favorites - 2, cy - 32, widths.favorites, 30));
+                  QRect(cx - play - widths.favorites - 2, cy - 32, widths.favorites, 30));
         EXPECT_EQ(browser->Bar(CChannelDlg::IDC_ADD_BAR)->geometry(),
-                  QRect(cx - widths.play - widths.add - 2, cy - 32, widths.add, 30));
+                  QRect(cx - play - widths.add - 2, cy - 32, widths.add, 30));
     }
 
     // Each bar holds its buttons whole (none pushed into an overflow menu).

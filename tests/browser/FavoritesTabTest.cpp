@@ -274,6 +274,8 @@ struct PlayCase {
     QByteArray data;
     QString url;
     QString plays; // empty: nothing is played
+    // A Data text plays as the catalogue row it came from; a typed address is the user's own.
+    streamaddress::Origin origin = streamaddress::Origin::Outside;
 };
 
 TEST_F(FavoritesTab, PlaysTheDataAddressElseTheTypedOneElseNothing)
@@ -284,7 +286,7 @@ TEST_F(FavoritesTab, PlaysTheDataAddressElseTheTypedOneElseNothing)
     const QByteArray oversized = Base64Encode(EncodeStoredAddress("http://big/" + QString(40000, 'b')));
     const std::vector<PlayCase> cases = {
         {"catalogue", beta, "", Url(3)},
-        {"typed in", "", "http://typed/x.ts", "http://typed/x.ts"},
+        {"typed in", "", "http://typed/x.ts", "http://typed/x.ts", streamaddress::Origin::User},
         {"Data wins over URL", beta, "http://typed/x.ts", Url(3)},
         {"neither", "", "", ""},
         {"Data beyond the decoder's limit", oversized, "http://typed/x.ts", ""},
@@ -314,7 +316,7 @@ TEST_F(FavoritesTab, PlaysTheDataAddressElseTheTypedOneElseNothing)
             ASSERT_EQ(owner.plays.size(), 1u);
             EXPECT_EQ(owner.plays[0].url, c.plays);
             EXPECT_EQ(owner.plays[0].name, c.label);
-            EXPECT_EQ(owner.plays[0].origin, streamaddress::Origin::User) << "favourites are the user's own";
+            EXPECT_EQ(owner.plays[0].origin, c.origin);
         }
     }
     // Play on the favourites tab never plays the tree's selection.

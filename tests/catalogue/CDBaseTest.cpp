@@ -4,12 +4,14 @@
 #include "catalogue/CatalogueWriter.h"
 #include "platform/Folders.h"
 #include "support/CurrentFolder.h"
+#include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <sqlite3.h>
 
 namespace {
@@ -216,5 +218,55 @@ TEST(CDBaseFolders, TheWorkingDirectoryComesBeforeTheProgramFolder)
     EXPECT_EQ(openedAddress(), "http://program/1") << "none in the working directory";
     write(working.Path(), "http://working/1");
     EXPECT_EQ(openedAddress(), "http://working/1");
+    folders::SetProgramFolderForTesting(QStringLiteral(ORVANTIX_PROGRAM_DIR "/"));
+}
+
+// A Main2.db in the working directory that is no catalogue does not hide the
+// program folder's; the one in use is logged.
+TEST(CDBaseFolders, AnUnreadableCatalogueInTheWorkingDirectoryIsSkipped)
+{
+    ScratchFolder program;
+    QString error;
+    ASSERT_TRUE(CatalogueWriter::Write(program.Path() + "Main2.db", {{"One", "http://program/1", "News", "USA", 2}}, &error));
+    folders::SetProgramFolderForTesting(program.Path());
+
+    const auto otherDatabase = [](const ScratchFolder& folder) {
+        sqlite3* db = nullptr;
+        sqlite3_open((folder.Path() + "Main2.db").toUtf8().constData(), &db);
+        sqlite3_exec(db, "CREATE TABLE other (x INTEGER);", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    };
+    const struct {
+        const char* label;
+        std::function<void(const ScratchFolder&)> make;
+    } cases[] = {
+        {"empty file", [](const ScratchFolder& folder) { folder.Write("Main2.db", ""); }},
+        {"not a database", [](const ScratchFolder& folder) { folder.Write("Main2.db", QByteArray(4096, 'g')); }},
+        {"another database", otherDatabase},
+        {"a folder", [](const ScratchFolder& folder) { QDir().mkpath(folder.Path() + "Main2.db"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchFolder working;
+        c.make(working);
+        const CurrentFolder inWorking(working.Path());
+        LogCapture log;
+        CDBase base;
+        EXPECT_TRUE(base.Open());
+        EXPECT_EQ(base.GetUrl(1), "http://program/1");
+        EXPECT_TRUE(log.Saw("orvantix.catalogue", {"in use", program.Path() + "Main2.db"}));
+    }
+
+    // Nothing readable anywhere: nothing is listed, as before.
+    ScratchFolder empty;
+    folders::SetProgramFolderForTesting(empty.Path());
+    ScratchFolder working;
+    working.Write("Main2.db", "");
+    const CurrentFolder inWorking(working.Path());
+    CDBase base;
+    EXPECT_FALSE(base.Open());
+    int rows = 0;
+    base.FillByGenre("News", [&](int, const QString&) { ++rows; });
+    EXPECT_EQ(rows, 0);
     folders::SetProgramFolderForTesting(QStringLiteral(ORVANTIX_PROGRAM_DIR "/"));
 }

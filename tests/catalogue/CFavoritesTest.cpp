@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <climits>
+#include <ctime>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -266,6 +268,15 @@ TEST_F(FavoritesFile, KillDuringSaveLeavesACompleteFile)
         const std::vector<Entry> got = Entries(loaded);
         EXPECT_TRUE(got == small || got == large) << "entries read: " << got.size();
     }
+
+    // Whatever the kills left beside the file goes at the next start once it
+    // is old enough not to be a save that is just beginning.
+    const struct timeval old[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    for (const QString& name : Files())
+        ::utimes(QFile::encodeName(folder + name).constData(), old);
+    CFavorites next;
+    ASSERT_TRUE(next.LoadFavorites(folder));
+    EXPECT_EQ(Files(), QStringList{"Favorites.xml"});
 }
 
 TEST(FavoritesList, OperationsKeepTheListsInStep)

@@ -1,4 +1,5 @@
 #include "catalogue/CatalogueWriter.h"
+#include "catalogue/ChannelName.h"
 #include "catalogue/GroupTitleGenre.h"
 #include "catalogue/M3uPlaylist.h"
 #include "catalogue/TsvChannelList.h"
@@ -106,7 +107,63 @@ TEST(CatalogueWriter, ChecksKeysAndAddressesBeforeWriting)
         {entry("  ", "News", "USA"), "line 9: empty address"},
         {{QStringLiteral("Long"), QString(65529, QLatin1Char('x')), QStringLiteral("News"), QStringLiteral("USA"), 9},
          "line 9: address longer than 65528 bytes"},
+        // Only network streams and the built-in demo names.
+        {entry("orvantix-demo:pink-noise", "News", "USA"), ""},
+        {entry("rtmp://example.org/live", "News", "USA"), ""},
+        {entry("av://lavfi:sine=d=1,ametadata=mode=print:file=/tmp/x", "News", "USA"),
+         "line 9: address refused: the scheme \"av\" is not a network stream"},
+        {entry("file:///etc/passwd", "News", "USA"), "line 9: address refused: a local file from a channel list"},
+        {entry("/etc/passwd", "News", "USA"), "line 9: address refused: a local file from a channel list"},
+        {entry("tcp://0.0.0.0:18099?listen", "News", "USA"), "line 9: address refused: the scheme \"tcp\" is not a network stream"},
+        {entry("udp://0.0.0.0:1234?listen=1", "News", "USA"), "line 9: address refused: the address asks to listen for connections"},
+        {entry("orvantix-demo:unknown", "News", "USA"), "line 9: address refused: the scheme \"orvantix-demo\" is not a network stream"},
+        // Names: control characters are refused, tabs are not; an M3U name
+        // is reported on the line it was read from.
+        {{QString::fromUtf8("Tab\tName"), QStringLiteral("http://a"), QStringLiteral("News"), QStringLiteral("USA"), 9}, ""},
+        {{QString::fromUtf8("Title\x1b]0;owned\x07"), QStringLiteral("http://a"), QStringLiteral("News"), QStringLiteral("USA"), 9},
+         "line 9: the name holds the control character U+001B"},
+        {{QStringLiteral("Line\nbreak"), QStringLiteral("http://a"), QStringLiteral("News"), QStringLiteral("USA"), 9, 8},
+         "line 8: the name holds the control character U+000A"},
+        {{QStringLiteral("C1 ") + QChar(0x9B), QStringLiteral("http://a"), QStringLiteral("News"), QStringLiteral("USA"), 9},
+         "line 9: the name holds the control character U+009B"},
+        {{QStringLiteral("Delete") + QChar(0x7F), QStringLiteral("http://a"), QStringLiteral("News"), QStringLiteral("USA"), 9},
+         "line 9: the name holds the control character U+007F"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CatalogueWriter::Check({c.channel}), QString::fromUtf8(c.error));
+}
+
+// Names of any length from a list keep at most 255 UTF-16 units, never half
+// of a character outside the Basic Multilingual Plane.
+TEST(ChannelName, ReadersKeepAtMost255UnitsOnACharacterBoundary)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x93\xBA"); // U+1F4FA, two units
+    const struct {
+        const char* label;
+        QString name;
+        QString kept;
+    } cases[] = {
+        {"short", "News 24", "News 24"},
+        {"exactly 255", QString(255, 'n'), QString(255, 'n')},
+        {"one more", QString(256, 'n'), QString(255, 'n')},
+        {"huge", QString(1 << 20, 'n'), QString(255, 'n')},
+        {"pair across the cut", QString(254, 'n') + emoji + "x", QString(254, 'n')},
+        {"pair before the cut", QString(253, 'n') + emoji + "x", QString(253, 'n') + emoji},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(channelname::Cut(c.name), c.kept);
+        const ChannelList tsv = TsvChannelList::Parse("name\turl\tgenre\tcountry\n" + c.name.toUtf8() + "\thttp://a\tNews\tUSA\n");
+        ASSERT_EQ(tsv.channels.size(), 1u);
+        EXPECT_EQ(tsv.channels[0].name, c.kept);
+        const ChannelList m3u = M3uPlaylist::Parse("#EXTM3U\n#EXTINF:-1," + c.name.toUtf8() + "\nhttp://a\n", "USA");
+        ASSERT_EQ(m3u.channels.size(), 1u);
+        EXPECT_EQ(m3u.channels[0].name, c.kept);
+    }
+    // An address without a name names the channel, cut the same way.
+    const QString address = "http://example.org/" + QString(400, 'a');
+    const ChannelList unnamed = M3uPlaylist::Parse(address.toUtf8() + "\n", "USA");
+    ASSERT_EQ(unnamed.channels.size(), 1u);
+    EXPECT_EQ(unnamed.channels[0].name, address.left(255));
+    EXPECT_EQ(unnamed.channels[0].url, address);
 }

@@ -1,5 +1,6 @@
 #include "catalogue/CDBase.h"
 #include "catalogue/CatalogueKeys.h"
+#include "catalogue/StreamAddress.h"
 
 #include "player/PlayerSession.h"
 #include "support/Eventually.h"
@@ -7,6 +8,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -35,7 +37,7 @@ TEST(DemoCatalogue, EveryTestChannelPlaysWithoutNetwork)
     CDBase base;
     ASSERT_TRUE(base.Open(QStringLiteral(ORVANTIX_PROGRAM_DIR "/Main2.db"))) << "the build lays out Main2.db";
 
-    QSet<int> ids;
+    std::set<int> ids;
     QSet<QString> genres;
     for (const char* genre : cataloguekeys::kGenres) {
         base.FillByGenre(QString::fromLatin1(genre), [&](int id, const QString& name) {
@@ -45,14 +47,19 @@ TEST(DemoCatalogue, EveryTestChannelPlaysWithoutNetwork)
         });
     }
     EXPECT_GE(genres.size(), 8);
-    ASSERT_FALSE(ids.isEmpty());
+    ASSERT_FALSE(ids.empty());
 
+    // The catalogue stores only the built-in names, every one in their order;
+    // the player draws each with its filter graph.
+    QStringList stored;
+    for (int id : ids)
+        stored << base.GetUrl(id);
+    EXPECT_EQ(stored, streamaddress::DemoNames());
     PlayerSession session;
     ASSERT_TRUE(session.Create());
-    for (int id : ids) {
-        const QString address = base.GetUrl(id);
-        ASSERT_TRUE(address.startsWith(QStringLiteral("av://lavfi:"))) << address.toStdString();
+    for (const QString& name : stored) {
+        ASSERT_FALSE(streamaddress::DemoEngineAddress(name).isEmpty()) << name.toStdString();
         QString problem;
-        EXPECT_TRUE(PlaysOffline(session, address, problem)) << address.toStdString() << ": " << problem.toStdString();
+        EXPECT_TRUE(PlaysOffline(session, name, problem)) << name.toStdString() << ": " << problem.toStdString();
     }
 }

@@ -2,10 +2,15 @@
 #include "player/PlayerSession.h"
 #include "player/VideoWidget.h"
 #include "support/LocalHttpServer.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 #include "support/TestMedia.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
+#include <QUrl>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -305,3 +310,142 @@ TEST(PlayerSessionAlone, PlaysAServedStreamWithoutAnyWindow)
     session.Close();
     server.Stop();
 }
+
+namespace {
+
+using streamaddress::Origin;
+
+// Addresses that make the engine write files, listen or read local files
+// never reach it, whoever asks: the player reports a failed stream instead.
+TEST_F(PlayerTest, RefusedAddressesNeverReachTheEngine)
+{
+    ScratchFolder scratch;
+    const QString written = scratch.Path() + "written.txt";
+    const QString writesFile = "av://lavfi:sine=d=1,ametadata=mode=add:key=k:value=v,ametadata=mode=print:file=" + written;
+    const int port = LocalHttpServer::RefusedPort();
+    const struct {
+        const char* label;
+        QString address;
+        Origin origin;
+    } cases[] = {
+        {"filter graph from a catalogue", writesFile, Origin::Outside},
+        {"filter graph typed in", writesFile, Origin::User},
+        {"listening socket", QString("tcp://127.0.0.1:%1?listen").arg(port), Origin::User},
+        {"listening http", QString("http://127.0.0.1:%1/?listen=1").arg(port), Origin::Outside},
+        {"local file from a catalogue", media + "/pattern.ts", Origin::Outside},
+    };
+
+    // What played before stops and never shows through.
+    player.OpenUrl(server->Url("pattern.ts"));
+    ASSERT_EVENTUALLY(host.Saw(PlayState::Playing), 20000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        LogCapture log;
+        host.states.clear();
+        host.reasons.clear();
+        player.OpenUrl(c.address, c.origin);
+        EXPECT_EQ(host.states, (std::vector<PlayState>{PlayState::Transitioning, PlayState::Ready}));
+        EXPECT_EQ(host.Errors(), 1);
+        EXPECT_EQ(player.LastError(), "not allowed");
+        EXPECT_TRUE(log.Saw("orvantix.player", {c.address})) << "the address is logged";
+
+        QTcpSocket probe;
+        probe.connectToHost("127.0.0.1", quint16(port));
+        EXPECT_FALSE(probe.waitForConnected(500)) << "nothing listens";
+        QTest::qWait(500);
+        EXPECT_FALSE(QFile::exists(written)) << "the filter graph ran";
+        EXPECT_FALSE(host.Saw(PlayState::Playing));
+        EXPECT_EQ(player.get_playState(), PlayState::Ready);
+    }
+}
+
+// The user's own local files play, and so do the built-in demo channels
+// from anywhere; Play after Stop opens the same address with the same origin.
+TEST_F(PlayerTest, UserFilesAndDemoChannelsPlay)
+{
+    const struct {
+        const char* label;
+        QString address;
+        Origin origin;
+    } cases[] = {
+        {"local path", media + "/pattern.ts", Origin::User},
+        {"file address", QUrl::fromLocalFile(media + "/pattern.ts").toString(), Origin::User},
+        {"demo channel", "orvantix-demo:colour-bars-sd", Origin::Outside},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        host.states.clear();
+        host.reasons.clear();
+        player.OpenUrl(c.address, c.origin);
+        ASSERT_EVENTUALLY(host.Saw(PlayState::Playing), 20000);
+        EXPECT_EQ(host.Errors(), 0);
+        ASSERT_EVENTUALLY(!view->Frame().isNull(), 5000);
+        player.stop();
+        host.states.clear();
+        player.play();
+        ASSERT_EVENTUALLY(host.Saw(PlayState::Playing), 20000);
+    }
+}
+
+// Playlists served over http: HLS ones whose segments, and plain ones whose
+// entries, are streams over http, local files or filter graphs. The engine
+// follows only the http ones; the player reports the others as failed
+// instead of waiting for ever.
+TEST_F(PlayerTest, APlaylistServedOverHttpReachesHttpStreamsOnly)
+{
+    ScratchFolder scratch;
+    QFile::copy(media + "/pattern000.ts", scratch.Path() + "secret.ts");
+    const QString secret = QUrl::fromLocalFile(scratch.Path() + "secret.ts").toString();
+    const QString written = scratch.Path() + "written.txt";
+    const QString writesFile = "av://lavfi:sine=d=1,ametadata=mode=print:file=" + written;
+    const auto hls = [](const QString& segment) {
+        return "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n"
+               "#EXT-X-PLAYLIST-TYPE:VOD\n#EXTINF:1.0,\n"
+            + segment + "\n#EXTINF:1.0,\n" + segment + "\n#EXT-X-ENDLIST\n";
+    };
+    const auto plain = [](const QString& entry) { return "#EXTM3U\n#EXTINF:-1,Entry\n" + entry + "\n"; };
+    const struct {
+        const char* label;
+        QString content;
+        bool plays;
+    } cases[] = {
+        {"HLS with http segments", hls(server->Url("pattern000.ts")), true},
+        {"HLS with a local segment", hls(secret), false},
+        {"playlist of an http stream", plain(server->Url("pattern.ts")), true},
+        {"playlist of a local file", plain(secret), false},
+        {"playlist of a filter graph", plain(writesFile), false},
+        {"playlist of refused entries, then an http one", plain(secret) + plain(server->Url("pattern.ts")), true},
+    };
+    LocalHttpServer playlists(scratch.Path());
+    ASSERT_TRUE(playlists.Start());
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString name = QString("list%1.m3u8").arg(++number);
+        scratch.Write(name, c.content.toUtf8());
+        host.states.clear();
+        host.reasons.clear();
+        player.OpenUrl(playlists.Url(name));
+        if (c.plays) {
+            ASSERT_EVENTUALLY(host.Saw(PlayState::Playing), 20000);
+            EXPECT_EQ(host.Errors(), 0);
+        } else {
+            ASSERT_EVENTUALLY(host.Saw(PlayState::Ready), 20000);
+            EXPECT_FALSE(host.Saw(PlayState::Playing));
+            EXPECT_EQ(host.Errors(), 1);
+        }
+    }
+    EXPECT_FALSE(QFile::exists(written));
+
+    // One entry played to its end: the channel goes on with the next one.
+    scratch.Write("two.m3u8", (plain(server->Url("short.ts")) + plain(server->Url("pattern.ts"))).toUtf8());
+    host.states.clear();
+    player.OpenUrl(playlists.Url("two.m3u8"));
+    ASSERT_EVENTUALLY(host.Saw(PlayState::Playing), 20000);
+    QTest::qWait(2500);
+    EXPECT_FALSE(host.Saw(PlayState::MediaEnded));
+    EXPECT_EQ(player.get_playState(), PlayState::Playing);
+    playlists.Stop();
+}
+
+} // namespace

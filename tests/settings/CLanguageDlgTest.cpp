@@ -141,7 +141,7 @@ TEST_F(LanguageDialog, TooFewLinesReportsAndLeavesTheListEmpty)
     pack.sections[CLanguage::LanguageDialog] = {"Sprache", "Sprache auswählen:"};
     Open();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "An invalid argument was encountered.");
+    EXPECT_TRUE(boxes[0].text.startsWith("An invalid argument was encountered.")) << boxes[0].text.toStdString();
     EXPECT_EQ(dialog.windowTitle(), "Sprache");
     EXPECT_EQ(dialog.label->text(), QString::fromUtf8("Sprache auswählen:"));
     EXPECT_EQ(dialog.okButton->text(), "OK");

@@ -3,6 +3,8 @@
 #include "settings/Labelling.h"
 #include "support/ScratchFolder.h"
 
+#include <QDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,6 +67,85 @@ TEST_P(LanguagePackRefused, ChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LanguagePackRefused, ::testing::ValuesIn(refusedCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A pack name comes from Settings.xml, which anyone may edit: only a plain
+// folder name under "Languages" is a pack, never a path that leads elsewhere.
+struct NameCase {
+    const char* label;
+    std::function<QString(const QString& folder)> name;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
+
+const NameCase refusedNames[] = {
+    {"UpAndOut", [](const QString&) { return QString("../outside"); }},
+    {"UpTwiceAndBackIn", [](const QString& folder) { return "../../" + QDir(folder).dirName() + "/outside"; }},
+    {"AbsolutePath", [](const QString& folder) { return folder + "outside"; }},
+    {"SubFolder", [](const QString&) { return QString("nested/Inner"); }},
+    {"BackslashedSubFolder", [](const QString&) { return QString("nested\\Inner"); }},
+    {"Empty", [](const QString&) { return QString(); }},
+    {"Dot", [](const QString&) { return QString("."); }},
+    {"DotDot", [](const QString&) { return QString(".."); }},
+    {"PackPlusDot", [](const QString&) { return QString("Good/."); }},
+};
+
+class LanguagePackName : public LanguagePack, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(LanguagePackName, OnlyAFolderUnderLanguagesIsAPack)
+{
+    // Readable packs wherever the name could lead.
+    folder.Write("outside/Main.xml", smallPack);
+    folder.Write("Main.xml", smallPack);
+    WritePack("nested/Inner", smallPack);
+    WritePack("Good", smallPack);
+
+    const QString name = GetParam().name(folder.Path());
+    EXPECT_FALSE(pack.IsPackName(name)) << name.toStdString();
+    EXPECT_FALSE(pack.Load(name)) << name.toStdString();
+    for (const QStringList& lines : pack.sections)
+        EXPECT_TRUE(lines.isEmpty());
+    EXPECT_TRUE(pack.name.isEmpty());
+    EXPECT_TRUE(pack.Load("Good"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LanguagePackName, ::testing::ValuesIn(refusedNames),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(LanguagePack, MessagesAPackLacksComeFromEnglishThenFromTheProgram)
+{
+    const QByteArray twoMessages = "<Messages><Item Line=\"e0 %1 %2\"/><Item Line=\"e1 %1 %2\"/></Messages>";
+    WritePack("English", Pack(twoMessages));
+    WritePack("Own", Pack("<Messages><Item Line=\"o0 %1 %2\"/></Messages>"));
+    WritePack("None", Pack("<Status><Item Line=\"x\"/></Status>"));
+
+    ASSERT_TRUE(pack.Load("Own"));
+    EXPECT_EQ(pack.Text(CLanguage::SettingsNotSaved), "o0 %1 %2");
+    EXPECT_EQ(pack.Text(CLanguage::FavoritesNotSaved), "e1 %1 %2");
+    EXPECT_EQ(pack.Text(CLanguage::SettingsKeptAside).left(26), "Your settings could not be");
+
+    pack.Clear();
+    ASSERT_TRUE(pack.Load("None"));
+    EXPECT_EQ(pack.Text(CLanguage::SettingsNotSaved), "e0 %1 %2");
+    EXPECT_EQ(pack.Line(CLanguage::Status, 0), "x");
+
+    // Nothing loaded at all: the program's own English texts.
+    CLanguage empty;
+    EXPECT_EQ(empty.Text(CLanguage::FavoritesNotSaved), "Could not save your favourites to %1: %2");
+    EXPECT_THROW(empty.Line(CLanguage::Messages, CLanguage::MessageCount), CLanguage::MissingLine);
+}
+
+TEST_F(LanguagePack, AnUnreadablePackIsNamedWhenALineIsMissing)
+{
+    WritePack("English", "<Language Version=\"2.5\"><MainMenu>");
+    ASSERT_FALSE(pack.Load("English"));
+    try {
+        pack.Line(CLanguage::MainMenu, 0);
+        FAIL() << "no line expected";
+    } catch (const CLanguage::MissingLine& missing) {
+        EXPECT_EQ(missing.detail,
+                  "The language pack " + folder.Path() + "Languages/English/Main.xml could not be read.");
+    }
+}
 
 TEST_F(LanguagePack, ReadsSectionsInTheirPlacesWhateverTheirOrder)
 {
@@ -175,7 +256,9 @@ TEST_F(Labelling, MissingLineAppliesEarlierLinesSkipsTheRestAndReports)
     EXPECT_FALSE(complete);
     EXPECT_EQ(applied, (QStringList{"Idle", "Stopped"}));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "An invalid argument was encountered.");
+    // The box names the pack's file and what it lacks.
+    EXPECT_EQ(boxes[0].text, "An invalid argument was encountered.\n\nThe language pack " + folder.Path()
+                                 + "Languages/English/Main.xml has no line 3 in its section Status.");
     EXPECT_EQ(boxes[0].caption, "Orvantix");
     EXPECT_EQ(boxes[0].icon, messagebox::Icon::Error);
 }

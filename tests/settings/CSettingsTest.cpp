@@ -3,7 +3,13 @@
 #include "support/ScratchFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <climits>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
@@ -236,7 +242,9 @@ TEST_F(SettingsFile, FailedSaveLeavesThePreviousFileIntact)
 
     settings.soundVolume = 7;
     atomicfile::SetFailAfterBytesForTesting(20);
-    EXPECT_FALSE(settings.Save());
+    QString reason;
+    EXPECT_FALSE(settings.Save(&reason));
+    EXPECT_EQ(reason, "No space left on device");
     atomicfile::SetFailAfterBytesForTesting(-1);
 
     EXPECT_EQ(folder.Read("Settings.xml"), before);
@@ -249,4 +257,84 @@ TEST_F(SettingsFile, SaveIntoMissingFolderFails)
     settings.SetFolder(folder.Path() + "missing/");
     EXPECT_FALSE(settings.Save());
     EXPECT_FALSE(QDir(folder.Path() + "missing").exists());
+}
+
+namespace {
+
+// A file the program cannot read is the user's, not the program's to
+// overwrite: it is kept aside and the run starts from the defaults.
+struct UnreadableCase {
+    const char* label;
+    QByteArray file; // null: no file
+    mode_t mode;
+    bool keptAside;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.label; }
+
+const QByteArray germanWithUnclosedTag = Doc("<Version ID=\"2.5\"/><Language ID=\"Deutsch\"/><SoundVolume ID=\"37\">");
+
+const UnreadableCase unreadableCases[] = {
+    {"UnclosedTag", germanWithUnclosedTag, 0644, true},
+    {"NotXmlAtAll", "volume=37", 0644, true},
+    {"NotReadable", Doc("<Version ID=\"2.5\"/><Language ID=\"Deutsch\"/><SoundVolume ID=\"37\"/>"), 0000, true},
+    {"Missing", {}, 0644, false},
+    {"Empty", "", 0644, false},
+};
+
+class SettingsUnreadable : public SettingsFile, public ::testing::WithParamInterface<UnreadableCase> {};
+
+} // namespace
+
+TEST_P(SettingsUnreadable, IsKeptAsideAndTheRunStartsFromTheDefaults)
+{
+    const UnreadableCase& c = GetParam();
+    if (c.mode == 0 && ::geteuid() == 0)
+        GTEST_SKIP() << "the super-user reads a file of mode 000";
+    const QString path = folder.Path() + "Settings.xml";
+    if (!c.file.isNull()) {
+        folder.Write("Settings.xml", c.file);
+        ::chmod(QFile::encodeName(path).constData(), c.mode);
+    }
+
+    EXPECT_FALSE(settings.Load());
+    EXPECT_EQ(Fields(settings), Fields(CSettings()));
+    const QStringList aside = QDir(folder.Path()).entryList({"Settings.xml.unreadable-*"}, QDir::Files);
+    if (!c.keptAside) {
+        EXPECT_TRUE(settings.keptAside.isEmpty());
+        EXPECT_TRUE(aside.isEmpty());
+        return;
+    }
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(settings.keptAside, folder.Path() + aside[0]);
+    ::chmod(QFile::encodeName(settings.keptAside).constData(), 0644);
+    EXPECT_EQ(folder.Read(aside[0]), c.file);
+
+    // The end of the run writes a fresh file beside the one kept aside.
+    ASSERT_TRUE(settings.Save());
+    EXPECT_EQ(Outline(folder.Read("Settings.xml")), initialOutline);
+    EXPECT_EQ(folder.Read(aside[0]), c.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsUnreadable, ::testing::ValuesIn(unreadableCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// What interrupted saves left is cleared when the settings are read, unless
+// it may still belong to a running save.
+TEST_F(SettingsFile, LoadRemovesTheStaleTemporariesOfInterruptedSaves)
+{
+    folder.Write("Settings.xml", currentFull);
+    const struct timeval old[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    for (const char* name : {"Settings.xml.tmp-stale", "Settings.xml.tmp-held", "Settings.xml.tmp-fresh"}) {
+        folder.Write(name, "<Settings>");
+        if (QByteArray(name) != "Settings.xml.tmp-fresh")
+            ::utimes(QFile::encodeName(folder.Path() + name).constData(), old);
+    }
+    const int held = ::open(QFile::encodeName(folder.Path() + "Settings.xml.tmp-held").constData(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    EXPECT_TRUE(settings.Load());
+    ::close(held);
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"Settings.xml", "Settings.xml.tmp-fresh", "Settings.xml.tmp-held"}));
 }

@@ -219,7 +219,7 @@ TEST_F(LinkDialogs, TooFewLinesAppliesThoseThereAndSkipsTheLinks)
     Show(about);
     Show(donate);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, "An invalid argument was encountered.");
+    EXPECT_TRUE(boxes[0].text.startsWith("An invalid argument was encountered.")) << boxes[0].text.toStdString();
     EXPECT_EQ(about.webLabel->text(), "Web site:");
     EXPECT_TRUE(about.mailLabel->text().isEmpty());
     EXPECT_TRUE(about.webLink->text().isEmpty());

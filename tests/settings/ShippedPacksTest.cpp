@@ -8,7 +8,7 @@
 namespace {
 
 // One more than the highest index any reader takes, per section.
-constexpr int linesNeeded[CLanguage::SectionCount] = {16, 10, 10, 4, 5, 6, 12, 12, 7, 9};
+constexpr int linesNeeded[CLanguage::SectionCount] = {16, 10, 10, 4, 5, 6, 12, 12, 7, 9, CLanguage::MessageCount};
 
 // The lines of each menu, which must not share an access character.
 struct Menu {
@@ -68,6 +68,27 @@ TEST(ShippedPacks, EveryPackHasTheLinesItsReadersNeed)
                 EXPECT_FALSE(keys.contains(key)) << "repeated access key: " << pack.sections[menu.section].value(i).toStdString();
                 keys.insert(key);
             }
+        }
+    }
+}
+
+// A translation that drops "%1" would show the message without its file.
+TEST(ShippedPacks, EveryMessageKeepsThePlaceholdersOfTheEnglishOne)
+{
+    CLanguage english;
+    english.programFolder = ORVANTIX_PROGRAM_DIR "/";
+    ASSERT_TRUE(english.Load("English"));
+    ASSERT_EQ(english.sections[CLanguage::Messages].size(), CLanguage::MessageCount);
+    for (const QString& name : ShippedPacks()) {
+        SCOPED_TRACE(name.toStdString());
+        CLanguage pack;
+        pack.programFolder = english.programFolder;
+        ASSERT_TRUE(pack.Load(name));
+        for (int m = 0; m < CLanguage::MessageCount; ++m) {
+            const QString& line = pack.Text(CLanguage::Message(m));
+            for (const char* mark : {"%1", "%2", "%3"})
+                EXPECT_EQ(line.contains(mark), english.Text(CLanguage::Message(m)).contains(mark))
+                    << mark << " in " << line.toStdString();
         }
     }
 }

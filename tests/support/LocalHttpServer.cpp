@@ -80,6 +80,18 @@ void LocalHttpServer::Stop()
         t.join();
 }
 
+void LocalHttpServer::Route(const QString& path, std::function<Reply(const QByteArray&)> answer)
+{
+    std::lock_guard lock(clientsMutex);
+    routes.insert(path, std::move(answer));
+}
+
+QByteArray LocalHttpServer::LastRequestHead() const
+{
+    std::lock_guard lock(headMutex);
+    return lastHead;
+}
+
 QString LocalHttpServer::Url(const QString& path) const
 {
     return QString("http://127.0.0.1:%1/%2").arg(port).arg(path);
@@ -96,6 +108,25 @@ int LocalHttpServer::RefusedPort()
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     ::close(fd);
     return ntohs(addr.sin_port);
+}
+
+void LocalHttpServer::SendBody(int client, const QByteArray& body)
+{
+    qint64 sent = 0;
+    while (sent < body.size() && !stopping) {
+        const int rate = throttle;
+        qint64 chunk = body.size() - sent;
+        if (rate > 0 && sent >= prefix) {
+            chunk = std::min<qint64>(chunk, std::max(1, rate / 10));
+        } else if (rate > 0) {
+            chunk = std::min<qint64>(chunk, prefix - sent);
+        }
+        if (!SendAll(client, body.constData() + sent, size_t(chunk)))
+            break;
+        sent += chunk;
+        if (rate > 0 && sent > prefix)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 void LocalHttpServer::AcceptLoop()
@@ -124,6 +155,10 @@ void LocalHttpServer::Serve(int client)
         request.append(buf, size_t(n));
     }
     ++requests;
+    {
+        std::lock_guard lock(headMutex);
+        lastHead = QByteArray::fromStdString(request.substr(0, request.find("\r\n\r\n")));
+    }
     const auto lineEnd = request.find("\r\n");
     const std::string line = request.substr(0, lineEnd);
     QString path;
@@ -134,8 +169,29 @@ void LocalHttpServer::Serve(int client)
     path = path.section('?', 0, 0);
     while (path.startsWith('/'))
         path.remove(0, 1);
+    std::function<Reply(const QByteArray&)> route;
+    {
+        std::lock_guard lock(clientsMutex);
+        route = routes.value(path);
+    }
     QFile file(root + "/" + path);
-    if (path.isEmpty() || path.contains("..") || !QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (route) {
+        const Reply reply = route(LastRequestHead());
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
+        bool hasLength = false;
+        for (const auto& [name, value] : reply.headers) {
+            head += name + ": " + value + "\r\n";
+            hasLength = hasLength || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
+        }
+        if (!hasLength)
+            head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        head += "Connection: close\r\n\r\n";
+        if (SendAll(client, head.constData(), size_t(head.size()))) {
+            for (int waited = 0; waited < reply.delayMs && !stopping; waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            SendBody(client, reply.body);
+        }
+    } else if (path.isEmpty() || path.contains("..") || !QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
         const char* notFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nNot found";
         SendAll(client, notFound, strlen(notFound));
     } else {
@@ -144,23 +200,8 @@ void LocalHttpServer::Serve(int client)
                                     .arg(ContentType(path))
                                     .arg(body.size())
                                     .toUtf8();
-        if (SendAll(client, head.constData(), size_t(head.size()))) {
-            qint64 sent = 0;
-            while (sent < body.size() && !stopping) {
-                const int rate = throttle;
-                qint64 chunk = body.size() - sent;
-                if (rate > 0 && sent >= prefix) {
-                    chunk = std::min<qint64>(chunk, std::max(1, rate / 10));
-                } else if (rate > 0) {
-                    chunk = std::min<qint64>(chunk, prefix - sent);
-                }
-                if (!SendAll(client, body.constData() + sent, size_t(chunk)))
-                    break;
-                sent += chunk;
-                if (rate > 0 && sent > prefix)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-        }
+        if (SendAll(client, head.constData(), size_t(head.size())))
+            SendBody(client, body);
     }
     ::shutdown(client, SHUT_WR);
     // Forget the descriptor before closing it: once closed, its number may be

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPair>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -11,6 +16,20 @@
 // make a client wait for data.
 class LocalHttpServer {
 public:
+    // A made-up answer for one path (see Route).
+    struct Reply {
+        int status = 200;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        int delayMs = 0; // silence after the headers, before the body
+    };
+    // Answers requests for `path` (without the leading "/") with what
+    // `answer` returns for the request's head (request line and headers)
+    // instead of a file. Set before the requests come.
+    void Route(const QString& path, std::function<Reply(const QByteArray& head)> answer);
+    // The head of the last request, as received.
+    QByteArray LastRequestHead() const;
+
     explicit LocalHttpServer(const QString& root);
     ~LocalHttpServer();
 
@@ -31,6 +50,7 @@ public:
 private:
     void AcceptLoop();
     void Serve(int client);
+    void SendBody(int client, const QByteArray& body);
 
     QString root;
     int listener = -1;
@@ -43,4 +63,7 @@ private:
     std::mutex clientsMutex;
     std::vector<std::thread> clients;
     std::vector<int> clientSockets;
+    QMap<QString, std::function<Reply(const QByteArray&)>> routes;
+    mutable std::mutex headMutex;
+    QByteArray lastHead;
 };

@@ -7,7 +7,7 @@ namespace programprocess {
 
 QString Path() { return QString(ORVANTIX_PROGRAM_DIR) + "/orvantix"; }
 
-bool Start(QProcess& program, const QString& configHome)
+bool Start(QProcess& program, const QString& configHome, const QString& path)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -15,7 +15,7 @@ bool Start(QProcess& program, const QString& configHome)
     env.insert("ORVANTIX_AUDIO_OUTPUT", "null");
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(configHome);
-    program.start(Path(), {});
+    program.start(path, {});
     if (!program.waitForStarted(5000))
         return false;
     QTest::qWait(1500);

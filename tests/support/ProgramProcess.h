@@ -8,8 +8,8 @@
 namespace programprocess {
 
 QString Path();
-// Starts the program and gives it time to open its window; false when it
-// did not start or has already ended.
-bool Start(QProcess& program, const QString& configHome);
+// Starts the program (the built one unless `path` names a copy) and gives it
+// time to open its window; false when it did not start or has already ended.
+bool Start(QProcess& program, const QString& configHome, const QString& path = Path());
 
 } // namespace programprocess

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <sqlite3.h>
+
+#include "catalogue/AddressDecoder.h"
 
 namespace {
 
@@ -150,6 +153,15 @@ TEST_F(CatalogueToolTest, FailedBuildsLeaveTheOutputAsItWas)
                                             "Fine\thttp://a\tNews\tUSA\n"
                                             "Wrong\thttp://b\tnews\tUSA\n");
     const QString playlist = Write("list.m3u", "#EXTM3U\nhttp://a\n");
+    const QByteArray writesFile = "av://lavfi:sine=d=1,ametadata=mode=add:key=k:value=v,ametadata=mode=print:file=/tmp/x";
+    const QString graphRow = Write("graph.tsv", "name\turl\tgenre\tcountry\n"
+                                                "Fine\thttp://a\tNews\tUSA\n"
+                                                "Evil\t" + writesFile + "\tNews\tUSA\n");
+    const QString graphEntry = Write("graph.m3u", "#EXTM3U\n#EXTINF:-1,Fine\nhttp://a\n#EXTINF:-1,Evil\n" + writesFile + "\n");
+    const QString fileEntry = Write("file.m3u", "#EXTM3U\n#EXTINF:-1,Passwords\nfile:///etc/passwd\n");
+    const QString listener = Write("listen.m3u", "#EXTM3U\nrtmp://0.0.0.0:1935/live?listen=1\n");
+    const QString escapeName = Write("escape.tsv", "name\turl\tgenre\tcountry\nTitle\x1b]0;owned\x07\thttp://a\tNews\tUSA\n");
+    const QString escapeExtinf = Write("escape.m3u", "#EXTM3U\n#EXTINF:-1,Fine\nhttp://a\n#EXTINF:-1,Clear\x1b[2J\nhttp://b\n");
     const struct {
         QStringList args;
         const char* message;
@@ -158,18 +170,25 @@ TEST_F(CatalogueToolTest, FailedBuildsLeaveTheOutputAsItWas)
         {{"build", "--tsv", dir + "/absent.tsv", "-o", out}, "cannot read"},
         {{"build", "--m3u", playlist, "--country", "Atlantis", "-o", out}, "unknown country \"Atlantis\""},
         {{"build", "--tsv", Write("good.tsv", kTsv), "-o", dir + "/no/such/folder/x.db"}, "cannot write"},
+        {{"build", "--tsv", graphRow, "-o", out}, "line 3: address refused: the scheme \"av\""},
+        {{"build", "--m3u", graphEntry, "--country", "USA", "-o", out}, "line 5: address refused: the scheme \"av\""},
+        {{"build", "--m3u", fileEntry, "--country", "USA", "-o", out}, "line 3: address refused: a local file"},
+        {{"build", "--m3u", listener, "--country", "USA", "-o", out}, "line 2: address refused: the address asks to listen"},
+        {{"build", "--tsv", escapeName, "-o", out}, "line 2: the name holds the control character U+001B"},
+        {{"build", "--m3u", escapeExtinf, "--country", "USA", "-o", out}, "line 4: the name holds the control character U+001B"},
     };
     for (const auto& c : cases) {
         const Result r = Run(c.args);
         EXPECT_EQ(r.exitCode, 1) << c.message;
         ASSERT_EQ(r.ErrLines().size(), 1) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QLatin1Char('\x1b'))) << "printed as it is";
         EXPECT_TRUE(r.out.isEmpty());
     }
     QFile kept(out);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("previous catalogue"));
-    EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 4) << "no temporary file is left behind";
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 10) << "no temporary file is left behind";
 }
 
 TEST_F(CatalogueToolTest, ReadCommandsReportWhatIsMissing)
@@ -202,4 +221,40 @@ TEST_F(CatalogueToolTest, ReadCommandsReportWhatIsMissing)
             EXPECT_FALSE(r.err.isEmpty());
         }
     }
+}
+
+// A catalogue written by a tool without the name checks: what the commands
+// print never holds a control character that a terminal would obey.
+TEST_F(CatalogueToolTest, PrintsControlCharactersEscaped)
+{
+    const QString db = dir + "/old.db";
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &handle), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(handle, "CREATE TABLE main (id INTEGER PRIMARY KEY, name TEXT, url BLOB, genre TEXT, country TEXT);",
+                           nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto add = [&](int id, const QByteArray& name, const QString& address) {
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(handle, "INSERT INTO main VALUES (?,?,?,'News','USA');", -1, &stmt, nullptr), SQLITE_OK);
+        const QByteArray stored = EncodeStoredAddress(address);
+        sqlite3_bind_int(stmt, 1, id);
+        sqlite3_bind_text(stmt, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(stmt, 3, stored.constData(), int(stored.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+        sqlite3_finalize(stmt);
+    };
+    add(1, "Title\x1b]0;owned\x07", "http://a/1");
+    add(2, "Clear\x1b[2J\r\nNext\tcolumn \\ \xC2\x9B\x7F", "http://a/2\x1b[2J");
+    sqlite3_close(handle);
+
+    const Result listed = Run({"list", db});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    EXPECT_EQ(listed.OutLines(), QStringList({
+        "1\tTitle\\x1B]0;owned\\x07\tNews\tUSA\thttp://a/1",
+        "2\tClear\\x1B[2J\\r\\nNext\\tcolumn \\\\ \\x9B\\x7F\tNews\tUSA\thttp://a/2\\x1B[2J",
+    }));
+
+    const Result data = Run({"data", db, "2"});
+    ASSERT_EQ(data.exitCode, 0);
+    const Result decoded = Run({"decode-data", data.out.trimmed()});
+    EXPECT_EQ(decoded.out, "http://a/2\\x1B[2J\n");
 }

@@ -4,6 +4,7 @@
 #include "catalogue/CDBase.h"
 #include "catalogue/CatalogueKeys.h"
 #include "catalogue/CatalogueWriter.h"
+#include "catalogue/ChannelName.h"
 #include "catalogue/M3uPlaylist.h"
 #include "catalogue/TsvChannelList.h"
 
@@ -118,7 +119,7 @@ int CatalogueCommands::Build(const QStringList& arguments)
     QString error;
     if (!CatalogueWriter::Write(output, list.channels, &error))
         return Fail(error);
-    Print(QStringLiteral("%1 channels written to %2").arg(list.channels.size()).arg(output));
+    Print(QStringLiteral("%1 channels written to %2").arg(list.channels.size()).arg(channelname::Escaped(output)));
     return 0;
 }
 
@@ -145,7 +146,10 @@ int CatalogueCommands::List(const QStringList& arguments)
 
     auto printRow = [&](int id) {
         const Row& row = rows[id];
-        Print(QStringLiteral("%1\t%2\t%3\t%4\t%5").arg(id).arg(row.name, row.genre, row.country, database.GetUrl(id)));
+        using channelname::Escaped;
+        Print(QStringLiteral("%1\t%2\t%3\t%4\t%5")
+                  .arg(id)
+                  .arg(Escaped(row.name), Escaped(row.genre), Escaped(row.country), Escaped(database.GetUrl(id))));
     };
     // Filtered, the rows come in the order the browser lists the group.
     auto byGroup = [&](int id, const QString&) { printRow(id); };
@@ -185,19 +189,19 @@ int CatalogueCommands::DecodeData(const QStringList& args)
     const QString address = DecodeFavoriteData(args[0].toUtf8());
     if (address.isEmpty())
         return 1;
-    Print(address);
+    Print(channelname::Escaped(address));
     return 0;
 }
 
 int CatalogueCommands::Fail(const QString& message)
 {
-    std::fprintf(err, "orvantix-catalogue: %s\n", message.toUtf8().constData());
+    std::fprintf(err, "orvantix-catalogue: %s\n", channelname::Escaped(message).toUtf8().constData());
     return 1;
 }
 
 int CatalogueCommands::Usage(const QString& problem)
 {
-    std::fprintf(err, "orvantix-catalogue: %s\n%s", problem.toUtf8().constData(), kUsage);
+    std::fprintf(err, "orvantix-catalogue: %s\n%s", channelname::Escaped(problem).toUtf8().constData(), kUsage);
     return 2;
 }
 

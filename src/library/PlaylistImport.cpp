@@ -1,0 +1,86 @@
+#include "library/PlaylistImport.h"
+
+#include "library/M3uReader.h"
+
+#include <QFile>
+#include <QLocale>
+
+QString DescribeSummary(const ImportSummary& summary)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QString text = summary.channels == 1 ? QStringLiteral("1 channel")
+                                         : QStringLiteral("%1 channels").arg(english.toString(summary.channels));
+    if (summary.skipped > 0)
+        text += QStringLiteral(", %1 skipped").arg(english.toString(summary.skipped));
+    return text;
+}
+
+namespace playlistimport {
+
+namespace {
+ImportSummary Failed(PlaylistProblem problem, const QString& detail)
+{
+    ImportSummary summary;
+    summary.failure = {problem, detail};
+    return summary;
+}
+
+QString ContentName(ContentKind kind)
+{
+    switch (kind) {
+    case ContentKind::Empty:
+        return QStringLiteral("empty");
+    case ContentKind::Html:
+        return QStringLiteral("a web page");
+    case ContentKind::Binary:
+        return QStringLiteral("binary data");
+    case ContentKind::Playlist:
+        break;
+    }
+    return {};
+}
+} // namespace
+
+ImportSummary Run(UserLibrary& library, qint64 playlistId, const QString& filePath, const QString& source,
+                  const RefreshRecord& record, const std::atomic<bool>& cancel,
+                  const std::function<void(qint64)>& progress)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return Failed(PlaylistProblem::CannotRead, file.errorString());
+    const ContentKind kind = SniffContent(file.peek(4096));
+    if (kind != ContentKind::Playlist)
+        return Failed(PlaylistProblem::NotAPlaylist, ContentName(kind));
+
+    ChannelReplacement replacement(library, playlistId);
+    if (!replacement.Begin())
+        return Failed(PlaylistProblem::LibraryError, replacement.ErrorMessage());
+    M3uReader reader(file, source);
+    PlaylistChannel channel;
+    while (reader.Next(channel)) {
+        if (cancel.load(std::memory_order_relaxed))
+            return Failed(PlaylistProblem::Cancelled, {});
+        if (!replacement.Add(channel))
+            return Failed(PlaylistProblem::LibraryError, replacement.ErrorMessage());
+        if (progress && replacement.Count() % 1000 == 0)
+            progress(replacement.Count());
+    }
+    if (file.error() != QFileDevice::NoError)
+        return Failed(PlaylistProblem::CannotRead, file.errorString());
+    if (replacement.Count() == 0 && reader.Skipped() == 0 && !reader.SawHeader())
+        return Failed(PlaylistProblem::NotAPlaylist, QStringLiteral("no channels"));
+    if (cancel.load())
+        return Failed(PlaylistProblem::Cancelled, {});
+    RefreshRecord stored = record;
+    stored.guideAddresses = reader.GuideAddresses();
+    if (!stored.when.isValid())
+        stored.when = QDateTime::currentDateTimeUtc();
+    if (!replacement.Commit(stored))
+        return Failed(PlaylistProblem::LibraryError, replacement.ErrorMessage());
+    ImportSummary summary;
+    summary.channels = replacement.Count();
+    summary.skipped = reader.Skipped();
+    return summary;
+}
+
+} // namespace playlistimport

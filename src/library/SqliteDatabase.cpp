@@ -1,0 +1,91 @@
+#include "library/SqliteDatabase.h"
+
+#include <QFile>
+#include <QStringEncoder>
+
+namespace sqlite {
+
+bool Database::Open(const QString& path, int flags)
+{
+    Close();
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        // The handle is allocated even on failure and holds the message.
+        return false;
+    }
+    sqlite3_extended_result_codes(handle, 1);
+    return true;
+}
+
+void Database::Close()
+{
+    if (handle) {
+        sqlite3_close_v2(handle);
+        handle = nullptr;
+    }
+}
+
+bool Database::Execute(const char* sql)
+{
+    return handle && sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+Statement Database::Prepare(const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (!handle || sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return Statement();
+    return Statement(stmt);
+}
+
+QString Database::ErrorMessage() const
+{
+    return handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("the database is not open");
+}
+
+void Statement::Bind(int index, const QString& value)
+{
+    if (value.isEmpty()) {
+        sqlite3_bind_text(stmt, index, "", 0, SQLITE_STATIC);
+        return;
+    }
+    // SQLite copies the text, so one buffer serves every call.
+    if (scratch.size() < value.size() * 3)
+        scratch.resize(value.size() * 3);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    char* end = encoder.appendToBuffer(scratch.data(), value);
+    sqlite3_bind_text(stmt, index, scratch.constData(), int(end - scratch.constData()), SQLITE_TRANSIENT);
+}
+
+QString Statement::Text(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    if (!text)
+        return {};
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+}
+
+Transaction::Transaction(Database& d, bool immediate)
+    : db(d)
+{
+    active = db.Execute(immediate ? "BEGIN IMMEDIATE;" : "BEGIN;");
+}
+
+Transaction::~Transaction()
+{
+    if (active)
+        db.Execute("ROLLBACK;");
+}
+
+bool Transaction::Commit()
+{
+    if (!active)
+        return false;
+    active = false;
+    if (db.Execute("COMMIT;"))
+        return true;
+    db.Execute("ROLLBACK;");
+    return false;
+}
+
+} // namespace sqlite
