@@ -2,13 +2,11 @@
 
 #include "catalogue/AddressDecoder.h"
 #include "catalogue/Base64.h"
+#include "catalogue/CatalogueLog.h"
 #include "platform/Folders.h"
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <sqlite3.h>
-
-Q_LOGGING_CATEGORY(lcCatalogue, "orvantix.catalogue", QtInfoMsg)
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 namespace messagebox {
 namespace {
-Q_LOGGING_CATEGORY(lcMessages, "orvantix.messages")
+Q_LOGGING_CATEGORY(lcMessages, "orvantix.messages", QtWarningMsg)
 std::function<void(const Shown&)> hook;
 bool stopped = false;
 QPointer<QMessageBox> openBox;

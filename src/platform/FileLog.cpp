@@ -1,3 +1,3 @@
 #include "platform/FileLog.h"
 
-Q_LOGGING_CATEGORY(lcFiles, "orvantix.files")
+Q_LOGGING_CATEGORY(lcFiles, "orvantix.files", QtWarningMsg)

@@ -2,7 +2,7 @@
 
 #include "platform/XmlFile.h"
 
-#include "platform/FileLog.h"
+#include "settings/SettingsLog.h"
 
 #include <QFileInfo>
 #include <tinyxml2.h>
@@ -84,7 +84,7 @@ QString CLanguage::PackFile(const QString& packName) const
 bool CLanguage::Load(const QString& packName)
 {
     if (!IsPackName(packName)) {
-        qCWarning(lcFiles) << "not a language pack in" << programFolder + "Languages:" << packName;
+        qCWarning(lcSettings) << "not a language pack in" << programFolder + "Languages:" << packName;
         return false;
     }
     const QString path = PackFile(packName);
@@ -93,7 +93,7 @@ bool CLanguage::Load(const QString& packName)
     if (!root) {
         if (name.isEmpty())
             file = path;
-        qCWarning(lcFiles) << "cannot read the language pack" << path;
+        qCWarning(lcSettings) << "cannot read the language pack" << path;
         return false;
     }
 

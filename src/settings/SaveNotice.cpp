@@ -1,6 +1,6 @@
 #include "settings/SaveNotice.h"
 
-#include "platform/FileLog.h"
+#include "settings/SettingsLog.h"
 #include "gui/MessageBox.h"
 #include "settings/ProductInfo.h"
 
@@ -11,7 +11,7 @@ SaveNotice::SaveNotice(const CLanguage* p)
 
 void SaveNotice::Report(CLanguage::Message text, const QString& path, const QString& reason, QWidget* parent)
 {
-    qCWarning(lcFiles) << "could not save" << path << "-" << reason;
+    qCWarning(lcSettings) << "could not save" << path << "-" << reason;
     if (told.contains(path))
         return;
     told.insert(path);

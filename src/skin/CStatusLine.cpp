@@ -21,8 +21,11 @@ void CStatusLine::Create(QWidget* parent)
 
 void CStatusLine::SetText(const QString& newText)
 {
+    const bool changed = newText != text;
     text = newText;
     update();
+    if (changed)
+        emit textChanged(text);
 }
 
 void CStatusLine::paintEvent(QPaintEvent*)

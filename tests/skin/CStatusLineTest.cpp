@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,6 +103,18 @@ TEST_F(StatusLineTest, AmpersandUnderlinesTheNextCharacterAndTwoShowOne)
     ASSERT_FALSE(differs.isEmpty()) << "no underline drawn";
     EXPECT_LE(differs.right(), firstLetterEnd) << "underline only under the marked letter";
     EXPECT_GE(differs.top(), 2 + QFontMetrics(font).ascent() - 1) << "underline below the baseline";
+}
+
+TEST_F(StatusLineTest, TellsOnlyWhenItsTextChanges)
+{
+    line.Create(&parent);
+    QSignalSpy changes(&line, &CStatusLine::textChanged);
+    for (const char* text : {"Connecting...", "Connecting...", "News 24", "", ""})
+        line.SetText(text);
+    QStringList told;
+    for (const QList<QVariant>& change : changes)
+        told << change.first().toString();
+    EXPECT_EQ(told, (QStringList{"Connecting...", "News 24", ""}));
 }
 
 } // namespace

@@ -45,15 +45,10 @@ void MainWindowFixture::Start()
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 2000));
 }
 
-StatusRecorder::StatusRecorder(CStatusLine* l)
-    : line(l)
+StatusRecorder::StatusRecorder(CStatusLine* line)
 {
     texts << line->Text();
-    QObject::connect(&poll, &QTimer::timeout, [this] {
-        if (texts.last() != line->Text())
-            texts << line->Text();
-    });
-    poll.start(2);
+    connection = QObject::connect(line, &CStatusLine::textChanged, [this](const QString& text) { texts << text; });
 }
 
 bool StatusRecorder::SawPrefix(const QString& prefix) const

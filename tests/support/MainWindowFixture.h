@@ -27,16 +27,16 @@ protected:
     std::vector<messagebox::Shown> boxes;
 };
 
-// Records every text the status line shows, in order.
+// Records every text the status line shows, in order, as it changes.
 class StatusRecorder {
 public:
     explicit StatusRecorder(CStatusLine* line);
+    ~StatusRecorder() { QObject::disconnect(connection); }
     const QStringList& Texts() const { return texts; }
     bool Saw(const QString& text) const { return texts.contains(text); }
     bool SawPrefix(const QString& prefix) const;
 
 private:
-    CStatusLine* line;
     QStringList texts;
-    QTimer poll;
+    QMetaObject::Connection connection;
 };
