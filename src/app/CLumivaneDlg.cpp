@@ -189,28 +189,19 @@ namespace {
 // The main window's smallest outer size.
 constexpr QSize minimumFrame(250, 200);
 
-frameplacement::Edges ToEdges(const SettingsRect& r) { return {r.left, r.top, r.right, r.bottom}; }
-
-SettingsRect ToSettingsRect(const frameplacement::Edges& e) { return {e.left, e.top, e.right, e.bottom}; }
-
 } // namespace
 
 void CLumivaneDlg::ApplyFrameRect(const SettingsRect& saved)
 {
     // A saved place that is out of reach or does not fit today's screens
     // gives way to the first-start place.
-    const SettingsRect r = ToSettingsRect(frameplacement::StartPlace(
-        ToEdges(saved), minimumFrame, frameplacement::AvailableScreens(), ToEdges(CSettings::firstWindowRect)));
-    // Until the window manager has framed the window the frame is unknown;
-    // event() fits the client size again once it is.
-    pendingFrameRect = r;
-    appliedFrameExtra = frameGeometry().size() - geometry().size();
-    frameplacement::Apply(this, frameplacement::ToRect(ToEdges(r)));
+    placer.Place(frameplacement::StartPlace(saved, minimumFrame, frameplacement::AvailableScreens(),
+                                            CSettings::firstWindowRect));
 }
 
 SettingsRect CLumivaneDlg::RestoredFrameRect() const
 {
-    return ToSettingsRect(frameplacement::FromRect(frameplacement::Restored(this)));
+    return frameplacement::FromRect(frameplacement::Restored(this));
 }
 
 void CLumivaneDlg::RecalcLayout(int width, int height)
@@ -253,11 +244,7 @@ bool CLumivaneDlg::event(QEvent* e)
         setMinimumSize(std::max(0, minimumFrame.width() - extra.width()),
                        std::max(0, minimumFrame.height() - extra.height()));
         // Fit the client area so the outer frame has the saved size.
-        if (pendingFrameRect && extra != appliedFrameExtra && isVisible()) {
-            const SettingsRect r = *pendingFrameRect;
-            pendingFrameRect.reset();
-            frameplacement::Apply(this, frameplacement::ToRect(ToEdges(r)));
-        }
+        placer.FrameMayBeKnown();
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include "browser/CChannelDlg.h"
 #include "catalogue/CFavorites.h"
 #include "catalogue/Channel.h"
+#include "gui/FramePlacement.h"
 #include "platform/TimerSet.h"
 #include "player/PlayerSession.h"
 #include "player/VideoWidget.h"
@@ -140,9 +141,6 @@ private:
     DialogRunner dialogRunner;
     bool streamFailed = false;
     Channel currentChannel;
-    // The saved outer rectangle, until the window frame is known and the
-    // client size could be fitted to it.
-    std::optional<SettingsRect> pendingFrameRect;
-    QSize appliedFrameExtra;
+    frameplacement::Placer placer{this};
     bool destroyed = false;
 };

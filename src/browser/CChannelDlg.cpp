@@ -525,44 +525,19 @@ void CChannelDlg::RefreshTexts()
     OnListSelection();
 }
 
-namespace {
-
-frameplacement::Edges ToEdges(const SettingsRect& r) { return {r.left, r.top, r.right, r.bottom}; }
-
-SettingsRect ToSettingsRect(const frameplacement::Edges& e) { return {e.left, e.top, e.right, e.bottom}; }
-
-} // namespace
-
 void CChannelDlg::PlaceAt(const SettingsRect& saved)
 {
     // A saved place that is out of reach or does not fit today's screens
     // gives way to the first-start place.
-    const SettingsRect rect = ToSettingsRect(frameplacement::StartPlace(ToEdges(saved), minimumSize(),
-                                                                        frameplacement::AvailableScreens(),
-                                                                        ToEdges(CSettings::firstChannelRect)));
-    ApplyPlace(rect);
-    // The window manager may frame the window only after it is shown; until
-    // then the frame is unknown and the place is applied again once it is.
-    if (frameplacement::Margins(this).isNull())
-        pendingPlace = rect;
-    else
-        pendingPlace.reset();
-}
-
-void CChannelDlg::ApplyPlace(const SettingsRect& rect)
-{
-    frameplacement::Apply(this, frameplacement::ToRect(ToEdges(rect)));
+    placer.Place(frameplacement::StartPlace(saved, minimumSize(), frameplacement::AvailableScreens(),
+                                            CSettings::firstChannelRect));
     RecordRect();
 }
 
 void CChannelDlg::FitPendingPlace()
 {
-    if (!pendingPlace || !isVisible() || frameplacement::Margins(this).isNull()
-        || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
-        return;
-    const SettingsRect rect = *pendingPlace;
-    pendingPlace.reset();
-    ApplyPlace(rect);
+    if (placer.FrameMayBeKnown())
+        RecordRect();
 }
 
 void CChannelDlg::ShowAndFocus()
@@ -580,7 +555,7 @@ void CChannelDlg::ShowAndFocus()
 
 void CChannelDlg::RecordRect()
 {
-    lastRect = ToSettingsRect(frameplacement::FromRect(frameplacement::Restored(this)));
+    lastRect = frameplacement::FromRect(frameplacement::Restored(this));
 }
 
 void CChannelDlg::DestroyWindow()

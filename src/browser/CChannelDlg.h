@@ -4,6 +4,7 @@
 #include "catalogue/CDBase.h"
 #include "browser/ChannelGroups.h"
 #include "catalogue/Channel.h"
+#include "gui/FramePlacement.h"
 #include "settings/CSettings.h"
 
 #include <QDialog>
@@ -144,7 +145,6 @@ private:
     int SelectedRow() const;
     QIcon Image(int image) const;
     void RecordRect();
-    void ApplyPlace(const SettingsRect& rect);
     void FitPendingPlace();
 
     CDBase database;
@@ -159,8 +159,6 @@ private:
     QToolBar* addBar = nullptr;
     BrowserLayout::BarWidths widths;
     DialogRunner dialogRunner;
-    // A place given before the window had a frame, applied again once the
-    // window manager has framed it.
-    std::optional<SettingsRect> pendingPlace;
+    frameplacement::Placer placer{this};
     bool created = false;
 };

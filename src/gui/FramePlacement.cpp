@@ -104,6 +104,26 @@ void Apply(QWidget* window, const QRect& outer)
                    int(std::clamp<qint64>(height, 0, QWIDGETSIZE_MAX)));
 }
 
+void Placer::Place(const Edges& outer)
+{
+    Apply(window, ToRect(outer));
+    if (Margins(window).isNull())
+        pending = outer;
+    else
+        pending.reset();
+}
+
+bool Placer::FrameMayBeKnown()
+{
+    if (!pending || !window->isVisible() || Margins(window).isNull()
+        || (window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return false;
+    const Edges outer = *pending;
+    pending.reset();
+    Apply(window, ToRect(outer));
+    return true;
+}
+
 QRect Restored(const QWidget* window)
 {
     const QRect client = window->geometry();

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/FrameEdges.h"
+
 #include <QList>
 #include <QMargins>
 #include <QRect>
 #include <QSize>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -12,16 +15,8 @@ class QWidget;
 // included), the way they are stored in the settings.
 namespace frameplacement {
 
-// An outer frame rectangle as stored: right and bottom are exclusive edges.
-// Any four integers may come from a file; nothing here overflows on them.
-struct Edges {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-
-    bool operator==(const Edges&) const = default;
-};
+// An outer frame rectangle as stored; nothing here overflows on any of them.
+using Edges = FrameEdges;
 
 // How much of a window's title area must lie on one screen for the window
 // to be reachable: the top strip of the frame, this wide and this high.
@@ -53,6 +48,27 @@ QRect Restored(const QWidget* window);
 // The frame around the window's client area; empty until the window manager
 // has framed the window, which may happen well after it is first shown.
 QMargins Margins(const QWidget* window);
+
+// Places one window by its outer frame. The window manager may frame a
+// window only after it is shown: until then the frame is taken as empty, and
+// the place is applied once more as soon as the frame is known.
+class Placer {
+public:
+    explicit Placer(QWidget* window)
+        : window(window)
+    {
+    }
+
+    // Moves and sizes the window so that its outer frame covers `outer`.
+    void Place(const Edges& outer);
+    // The window's show, move and resize events call this; true when the
+    // pending place was applied again now that the frame is known.
+    bool FrameMayBeKnown();
+
+private:
+    QWidget* window;
+    std::optional<Edges> pending;
+};
 
 // Tests: stands in for the window manager's frame (nullptr: the real one).
 void SetMarginsForTesting(std::function<QMargins(const QWidget*)> margins);

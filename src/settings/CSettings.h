@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FrameEdges.h"
+
 #include <QString>
 
 namespace tinyxml2 {
@@ -8,14 +10,7 @@ class XMLElement;
 
 // A window rectangle in screen coordinates; right and bottom are exclusive
 // edges, so the width is right - left.
-struct SettingsRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-
-    bool operator==(const SettingsRect&) const = default;
-};
+using SettingsRect = FrameEdges;
 
 // The user's preferences, kept in "Settings.xml" in the per-user data folder.
 // The owner reads and changes the fields directly; Load fills them once at
