@@ -3,6 +3,7 @@
 #include "platform/XmlFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/LeadingInteger.h"
 
 #include <QFile>
 #include <algorithm>
@@ -31,30 +32,6 @@ const Layout olderLayout{"Language", "name", "MainWindowPos", "ChannelWindowPos"
 // A rectangle whose left or top reads below this is refused as a whole.
 constexpr int lowestEdge = -10000;
 
-// Reads text the way the C library's atoi does (leading white space, an
-// optional sign, decimal digits up to the first other character; no digits
-// read as 0), saturating instead of overflowing.
-int ReadInteger(const char* text)
-{
-    const char* p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = (*p++ == '-');
-    long long value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        value = value * 10 + (*p - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        value = INT_MAX;
-    return static_cast<int>(value);
-}
-
 // a + b, held within the int range instead of overflowing.
 int SaturatedSum(long long a, long long b)
 {
@@ -69,7 +46,7 @@ void ReadRect(const tinyxml2::XMLElement* element, const Layout& layout, Setting
                      SaturatedSum(rect.bottom, -static_cast<long long>(rect.top))};
     for (int i = 0; i < 4; ++i) {
         if (const char* text = element->Attribute(layout.rectAttrs[i]))
-            values[i] = ReadInteger(text);
+            values[i] = LeadingInteger(text);
     }
     if (values[0] < lowestEdge || values[1] < lowestEdge)
         return;
@@ -82,7 +59,7 @@ void ReadFlag(const tinyxml2::XMLElement* root, const char* name, const char* at
     if (!element)
         return;
     const char* text = element->Attribute(attr);
-    field = text ? ReadInteger(text) : 0;
+    field = text ? LeadingInteger(text) : 0;
 }
 
 void AddValue(tinyxml2::XMLElement* root, const char* name, int value)
