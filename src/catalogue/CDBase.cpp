@@ -3,10 +3,9 @@
 #include "catalogue/AddressDecoder.h"
 #include "catalogue/Base64.h"
 #include "catalogue/CatalogueLog.h"
+#include "catalogue/Sqlite.h"
 #include "platform/Folders.h"
 
-#include <QFile>
-#include <sqlite3.h>
 
 namespace {
 
@@ -15,27 +14,6 @@ const char kSelectUrl[] = "SELECT url FROM main WHERE id=?;";
 const char kSelectGenre[] = "SELECT id,name FROM main WHERE genre=? ORDER BY name COLLATE NOCASE;";
 const char kSelectCountry[] = "SELECT id,name FROM main WHERE country=? ORDER BY name COLLATE NOCASE;";
 const char kProbe[] = "SELECT id,name,url,genre,country FROM main LIMIT 0;";
-
-// Finalises the statement when the scope ends.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql)
-    {
-        if (db == nullptr || sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            stmt = nullptr;
-        }
-    }
-    ~Statement() { sqlite3_finalize(stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    explicit operator bool() const { return stmt != nullptr; }
-    sqlite3_stmt* get() const { return stmt; }
-
-private:
-    sqlite3_stmt* stmt = nullptr;
-};
 
 } // namespace
 
@@ -61,13 +39,12 @@ bool CDBase::Open()
 bool CDBase::Open(const QString& path)
 {
     Close();
-    const QByteArray name = QFile::encodeName(path);
-    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (!db.Open(path, SQLITE_OPEN_READONLY)) {
         Close();
         return false;
     }
     // The file is read lazily: only a statement on `main` shows it is a catalogue.
-    if (!Statement(db, kProbe)) {
+    if (!db.Prepare(kProbe).IsValid()) {
         Close();
         return false;
     }
@@ -76,24 +53,18 @@ bool CDBase::Open(const QString& path)
 
 void CDBase::Close()
 {
-    sqlite3_close(db); // accepts a null handle
-    db = nullptr;
+    db.Close();
 }
 
 QByteArray CDBase::StoredAddress(int id) const
 {
-    Statement stmt(db, kSelectUrl);
-    if (!stmt)
+    sqlite::Statement stmt = db.Prepare(kSelectUrl);
+    if (!stmt.IsValid())
         return QByteArray();
-    sqlite3_bind_int(stmt.get(), 1, id);
-    if (sqlite3_step(stmt.get()) != SQLITE_ROW)
+    stmt.Bind(1, id);
+    if (stmt.Step() != SQLITE_ROW)
         return QByteArray();
-    // The blob first, then its length: that order keeps the value as stored.
-    const void* blob = sqlite3_column_blob(stmt.get(), 0);
-    const int bytes = sqlite3_column_bytes(stmt.get(), 0);
-    if (blob == nullptr || bytes <= 0)
-        return QByteArray();
-    return QByteArray(static_cast<const char*>(blob), bytes);
+    return stmt.Blob(0);
 }
 
 QString CDBase::GetUrl(int id) const
@@ -119,16 +90,12 @@ void CDBase::FillByCountry(const QString& key, const RowSink& addRow) const
 
 void CDBase::FillGroup(const char* sql, const QString& key, const RowSink& addRow) const
 {
-    Statement stmt(db, sql);
-    if (!stmt)
+    sqlite::Statement stmt = db.Prepare(sql);
+    if (!stmt.IsValid())
         return;
-    const QByteArray utf8 = key.toUtf8();
-    sqlite3_bind_text(stmt.get(), 1, utf8.constData(), -1, SQLITE_TRANSIENT);
-    while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
-        const int id = sqlite3_column_int(stmt.get(), 0);
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1));
-        const QString name = text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt.get(), 1)) : QString();
+    stmt.Bind(1, key);
+    while (stmt.Step() == SQLITE_ROW) {
         if (addRow)
-            addRow(id, name);
+            addRow(stmt.Int(0), stmt.Text(1));
     }
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "catalogue/Sqlite.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
-
-struct sqlite3;
 
 // Read-only access to the channel catalogue "Main2.db" (table `main`: id,
 // name, url, genre, country). Every operation prepares, runs and finalises its
@@ -27,7 +27,7 @@ public:
     // otherwise the connection is dropped and every query yields nothing.
     bool Open(const QString& path);
     void Close();
-    bool IsOpen() const { return db != nullptr; }
+    bool IsOpen() const { return db.IsOpen(); }
 
     // The playable address of a channel; empty when there is no such channel,
     // its address is null, or the catalogue is unavailable.
@@ -45,5 +45,5 @@ private:
     QByteArray StoredAddress(int id) const;
     void FillGroup(const char* sql, const QString& key, const RowSink& addRow) const;
 
-    sqlite3* db = nullptr;
+    sqlite::Database db;
 };

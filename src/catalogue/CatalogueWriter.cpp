@@ -3,10 +3,10 @@
 #include "catalogue/AddressDecoder.h"
 #include "catalogue/CatalogueKeys.h"
 #include "catalogue/ChannelName.h"
+#include "catalogue/Sqlite.h"
 #include "catalogue/StreamAddress.h"
 #include "platform/AtomicFile.h"
 
-#include <sqlite3.h>
 
 namespace {
 
@@ -26,56 +26,31 @@ QString NameLineError(const ChannelEntry& entry, const QString& what)
     return QStringLiteral("line %1: %2").arg(entry.nameLine > 0 ? entry.nameLine : entry.line).arg(what);
 }
 
-void BindText(sqlite3_stmt* stmt, int index, const QString& text)
+// Builds the catalogue in memory, so the file is written in one piece.
+QByteArray BuildImage(const std::vector<ChannelEntry>& channels)
 {
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-}
-
-class MemoryDatabase {
-public:
-    MemoryDatabase() { sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr); }
-    ~MemoryDatabase() { sqlite3_close(db); }
-    MemoryDatabase(const MemoryDatabase&) = delete;
-    MemoryDatabase& operator=(const MemoryDatabase&) = delete;
-
-    bool Fill(const std::vector<ChannelEntry>& channels)
-    {
-        if (db == nullptr || sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
-            return false;
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, kInsert, -1, &stmt, nullptr) != SQLITE_OK)
-            return false;
-        bool ok = sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK;
-        int id = 1;
-        for (auto it = channels.begin(); ok && it != channels.end(); ++it, ++id) {
-            const QByteArray stored = EncodeStoredAddress(it->url);
-            sqlite3_bind_int(stmt, 1, id);
-            BindText(stmt, 2, channelname::Cut(it->name));
-            sqlite3_bind_blob(stmt, 3, stored.constData(), int(stored.size()), SQLITE_TRANSIENT);
-            BindText(stmt, 4, it->genre);
-            BindText(stmt, 5, it->country);
-            ok = sqlite3_step(stmt) == SQLITE_DONE;
-            sqlite3_reset(stmt);
-        }
-        sqlite3_finalize(stmt);
-        return ok && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-
-    QByteArray Bytes() const
-    {
-        sqlite3_int64 size = 0;
-        unsigned char* data = sqlite3_serialize(db, "main", &size, 0);
-        if (data == nullptr)
+    sqlite::Database db;
+    if (!db.Open(QStringLiteral(":memory:")) || !db.Execute(kSchema))
+        return QByteArray();
+    sqlite::Statement insert = db.Prepare(kInsert);
+    sqlite::Transaction transaction(db, false);
+    if (!insert.IsValid() || !transaction.IsActive())
+        return QByteArray();
+    int id = 1;
+    for (const ChannelEntry& entry : channels) {
+        insert.Bind(1, id++);
+        insert.Bind(2, channelname::Cut(entry.name));
+        insert.BindBlob(3, EncodeStoredAddress(entry.url));
+        insert.Bind(4, entry.genre);
+        insert.Bind(5, entry.country);
+        if (!insert.Run())
             return QByteArray();
-        QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-        sqlite3_free(data);
-        return bytes;
+        insert.Reset();
     }
-
-private:
-    sqlite3* db = nullptr;
-};
+    if (!transaction.Commit())
+        return QByteArray();
+    return db.Serialize();
+}
 
 } // namespace
 
@@ -110,8 +85,7 @@ bool CatalogueWriter::Write(const QString& path, const std::vector<ChannelEntry>
 {
     QString problem = Check(channels);
     if (problem.isEmpty()) {
-        MemoryDatabase database;
-        const QByteArray bytes = database.Fill(channels) ? database.Bytes() : QByteArray();
+        const QByteArray bytes = BuildImage(channels);
         if (bytes.isEmpty())
             problem = QStringLiteral("could not build the catalogue in memory");
         else if (!atomicfile::Write(path, bytes))

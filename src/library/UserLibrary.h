@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/PlaylistChannel.h"
-#include "library/SqliteDatabase.h"
+#include "catalogue/Sqlite.h"
 
 #include <QDateTime>
 #include <QHash>

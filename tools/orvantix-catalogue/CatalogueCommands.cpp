@@ -6,11 +6,11 @@
 #include "catalogue/CatalogueWriter.h"
 #include "catalogue/ChannelName.h"
 #include "catalogue/M3uPlaylist.h"
+#include "catalogue/Sqlite.h"
 #include "catalogue/TsvChannelList.h"
 
 #include <QFile>
 #include <map>
-#include <sqlite3.h>
 
 namespace {
 
@@ -30,23 +30,16 @@ struct Row {
 // Every channel's name and keys by id, read straight from the table.
 bool ReadRows(const QString& path, std::map<int, Row>& rows)
 {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    bool ok = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-        && sqlite3_prepare_v2(db, "SELECT id,name,genre,country FROM main ORDER BY id;", -1, &stmt, nullptr) == SQLITE_OK;
-    if (ok) {
-        auto text = [stmt](int column) {
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
-        };
-        int step;
-        while ((step = sqlite3_step(stmt)) == SQLITE_ROW)
-            rows[sqlite3_column_int(stmt, 0)] = Row{text(1), text(2), text(3)};
-        ok = step == SQLITE_DONE;
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return ok;
+    sqlite::Database db;
+    if (!db.Open(path, SQLITE_OPEN_READONLY))
+        return false;
+    sqlite::Statement stmt = db.Prepare("SELECT id,name,genre,country FROM main ORDER BY id;");
+    if (!stmt.IsValid())
+        return false;
+    int step;
+    while ((step = stmt.Step()) == SQLITE_ROW)
+        rows[stmt.Int(0)] = Row{stmt.Text(1), stmt.Text(2), stmt.Text(3)};
+    return step == SQLITE_DONE;
 }
 
 // Takes "--name VALUE" out of `args`; false when the option is given without a value.

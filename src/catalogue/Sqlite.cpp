@@ -1,4 +1,4 @@
-#include "library/SqliteDatabase.h"
+#include "catalogue/Sqlite.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -30,12 +30,23 @@ bool Database::Execute(const char* sql)
     return handle && sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-Statement Database::Prepare(const char* sql)
+Statement Database::Prepare(const char* sql) const
 {
     sqlite3_stmt* stmt = nullptr;
     if (!handle || sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) != SQLITE_OK)
         return Statement();
     return Statement(stmt);
+}
+
+QByteArray Database::Serialize() const
+{
+    sqlite3_int64 size = 0;
+    unsigned char* data = handle ? sqlite3_serialize(handle, "main", &size, 0) : nullptr;
+    if (data == nullptr)
+        return QByteArray();
+    QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    sqlite3_free(data);
+    return bytes;
 }
 
 QString Database::ErrorMessage() const
@@ -63,6 +74,16 @@ QString Statement::Text(int column) const
     if (!text)
         return {};
     return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+}
+
+QByteArray Statement::Blob(int column) const
+{
+    // The blob first, then its length: that order keeps the value as stored.
+    const void* blob = sqlite3_column_blob(stmt, column);
+    const int bytes = sqlite3_column_bytes(stmt, column);
+    if (blob == nullptr || bytes <= 0)
+        return QByteArray();
+    return QByteArray(static_cast<const char*>(blob), bytes);
 }
 
 Transaction::Transaction(Database& d, bool immediate)

@@ -5,8 +5,9 @@
 #include <sqlite3.h>
 #include <utility>
 
-// Small owning wrappers around an SQLite connection and a prepared statement.
-// Errors are returned as booleans; the connection's message says why.
+// Small owning wrappers around an SQLite connection and a prepared statement,
+// used by the catalogue reader and writer, the catalogue tool and the user's
+// library. Errors are returned as booleans; the connection's message says why.
 namespace sqlite {
 
 class Statement;
@@ -37,7 +38,10 @@ public:
 
     // Runs one or more statements without results.
     bool Execute(const char* sql);
-    Statement Prepare(const char* sql);
+    // An invalid statement when the connection is closed or `sql` is refused.
+    Statement Prepare(const char* sql) const;
+    // The whole database as one file image; empty on failure.
+    QByteArray Serialize() const;
     QString ErrorMessage() const;
     qint64 LastInsertId() const { return sqlite3_last_insert_rowid(handle); }
     int Changes() const { return sqlite3_changes(handle); }
@@ -75,6 +79,10 @@ public:
         sqlite3_bind_text(stmt, index, value.constData(), int(value.size()), SQLITE_TRANSIENT);
     }
     void BindNull(int index) { sqlite3_bind_null(stmt, index); }
+    void BindBlob(int index, const QByteArray& value)
+    {
+        sqlite3_bind_blob(stmt, index, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    }
     // NULL when the string is null, the text otherwise.
     void BindOptional(int index, const QString& value)
     {
@@ -96,6 +104,8 @@ public:
     bool IsNull(int column) const { return sqlite3_column_type(stmt, column) == SQLITE_NULL; }
     // The text of a column; a null QString for NULL.
     QString Text(int column) const;
+    // The bytes of a column, as stored.
+    QByteArray Blob(int column) const;
 
 private:
     sqlite3_stmt* stmt = nullptr;
