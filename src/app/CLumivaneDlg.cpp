@@ -8,6 +8,7 @@
 #include "platform/Folders.h"
 #include "gui/FramePlacement.h"
 #include "gui/MessageBox.h"
+#include "gui/Modal.h"
 #include "gui/ScreenSaver.h"
 #include "settings/CAboutDlg.h"
 #include "settings/CDonateDlg.h"
@@ -271,30 +272,12 @@ void CLumivaneDlg::wheelEvent(QWheelEvent* event)
     QDialog::wheelEvent(event);
 }
 
-void CLumivaneDlg::SetPopupRunner(PopupRunner runner) { popupRunner = std::move(runner); }
-
-QAction* CLumivaneDlg::RunPopup(QMenu& menu, const QPoint& at)
-{
-    if (popupRunner)
-        return popupRunner(menu, at);
-    return menu.exec(at);
-}
-
-void CLumivaneDlg::SetDialogRunner(DialogRunner runner) { dialogRunner = std::move(runner); }
-
-int CLumivaneDlg::RunDialog(QDialog& dialog)
-{
-    if (dialogRunner)
-        return dialogRunner(dialog);
-    return dialog.exec();
-}
-
 void CLumivaneDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = menus.Context();
     if (!menu)
         return;
-    if (QAction* chosen = RunPopup(*menu, event->globalPos()))
+    if (QAction* chosen = modal::RunPopup(*menu, event->globalPos()))
         OnCommand(chosen->data().toInt());
 }
 
@@ -522,7 +505,7 @@ void CLumivaneDlg::OnCommand(int id)
     case cmd::ID_LANGUAGE: {
         CLanguageDlg dialog(&languagePack, this);
         dialog.selectedLanguage = settings.language;
-        if (RunDialog(dialog) == QDialog::Accepted) {
+        if (modal::RunDialog(dialog) == QDialog::Accepted) {
             settings.language = dialog.selectedLanguage;
             ReloadLanguage();
         }
@@ -530,12 +513,12 @@ void CLumivaneDlg::OnCommand(int id)
     }
     case cmd::ID_ABOUT: {
         CAboutDlg dialog(&languagePack, this);
-        RunDialog(dialog);
+        modal::RunDialog(dialog);
         break;
     }
     case cmd::ID_DONATE: {
         CDonateDlg dialog(&languagePack, this);
-        RunDialog(dialog);
+        modal::RunDialog(dialog);
         break;
     }
     default:

@@ -63,14 +63,6 @@ public:
     void BuildMenus();
     void ReloadLanguage();
 
-    // Shows a popup at a screen point and returns the chosen action; tests
-    // replace it so nothing blocks.
-    using PopupRunner = std::function<QAction*(QMenu&, const QPoint&)>;
-    void SetPopupRunner(PopupRunner runner);
-    // Runs a modal dialog of the main window; tests replace it to drive the
-    // dialog without blocking. Returns the dialog's result.
-    using DialogRunner = std::function<int(QDialog&)>;
-    void SetDialogRunner(DialogRunner runner);
 
     PlayerSession& Player() { return player; }
     VideoWidget* VideoView() const { return videoView; }
@@ -112,8 +104,6 @@ private:
     void ApplyTopmost(bool on);
     void ApplyFrameRect(const SettingsRect& r);
     SettingsRect RestoredFrameRect() const;
-    QAction* RunPopup(QMenu& menu, const QPoint& at);
-    int RunDialog(QDialog& dialog);
 
     bool dwmLibrary = false;
     CStatusLine statusLine;
@@ -137,8 +127,6 @@ private:
     CChannelDlg channelDlg;
 
     TimerSet timers;
-    PopupRunner popupRunner;
-    DialogRunner dialogRunner;
     bool streamFailed = false;
     Channel currentChannel;
     frameplacement::Placer placer{this};

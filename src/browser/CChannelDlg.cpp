@@ -7,6 +7,7 @@
 #include "catalogue/FavoriteRules.h"
 #include "gui/DialogUnits.h"
 #include "gui/FramePlacement.h"
+#include "gui/Modal.h"
 #include "settings/CLanguage.h"
 #include "settings/Labelling.h"
 
@@ -466,7 +467,7 @@ void CChannelDlg::NewFavorite()
     if (!favorites)
         return;
     CDlgAdd dialog(pack, this);
-    const int result = dialogRunner ? dialogRunner(dialog) : dialog.exec();
+    const int result = modal::RunDialog(dialog);
     if (result != QDialog::Accepted)
         return;
     favorites->Append(dialog.channelName, CFavorites::TypedInIcon, QByteArray(), dialog.streamUrl);

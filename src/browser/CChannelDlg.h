@@ -93,9 +93,6 @@ public:
     void PlayFavorite();
     void FillFavorites();
 
-    // Runs the add-channel dialog; tests replace it so nothing blocks.
-    using DialogRunner = std::function<int(QDialog&)>;
-    void SetDialogRunner(DialogRunner runner) { dialogRunner = std::move(runner); }
 
     QTabBar* Tabs() const { return tabs; }
     QTreeWidget* Tree() const { return tree; }
@@ -158,7 +155,6 @@ private:
     QToolBar* favoritesBar = nullptr;
     QToolBar* addBar = nullptr;
     BrowserLayout::BarWidths widths;
-    DialogRunner dialogRunner;
     frameplacement::Placer placer{this};
     bool created = false;
 };

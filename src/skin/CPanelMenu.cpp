@@ -1,5 +1,7 @@
 #include "skin/CPanelMenu.h"
 
+#include "gui/Modal.h"
+
 #include "skin/CMemDC.h"
 #include "skin/CaptionText.h"
 
@@ -57,7 +59,6 @@ CPanelMenu::CPanelMenu()
     // The off-screen surface starts in the window colour, as a fresh paint does.
     setBackgroundRole(QPalette::Base);
     setMouseTracking(true);
-    popupRunner = [](QMenu& popup, const QPoint& screenPos) { return popup.exec(screenPos); };
 }
 
 void CPanelMenu::Create(QWidget* parent)
@@ -188,9 +189,9 @@ int CPanelMenu::ClickItem(int i)
     QPointer<QMenu> popup = popups[i];
     QAction* chosen = nullptr;
     DismissWatch watch(handledDismiss);
-    if (popup && popupRunner) {
+    if (popup) {
         popup->installEventFilter(&watch);
-        chosen = popupRunner(*popup, mapToGlobal(QPoint(item.left(), item.top() + item.height())));
+        chosen = modal::RunPopup(*popup, mapToGlobal(QPoint(item.left(), item.top() + item.height())));
         if (popup)
             popup->removeEventFilter(&watch);
     }

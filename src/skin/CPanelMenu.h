@@ -22,10 +22,6 @@ class QMenu;
 class CPanelMenu : public QWidget {
     Q_OBJECT
 public:
-    // Shows `popup` at `screenPos`, waits until it closes and returns the
-    // chosen action or nullptr. Tests replace it to stay non-blocking.
-    using PopupRunner = std::function<QAction*(QMenu& popup, const QPoint& screenPos)>;
-
     CPanelMenu();
 
     // Becomes a visible child of `parent` at 0,0 with 100 x 20 pixels and
@@ -43,7 +39,6 @@ public:
 
     QString folder; // program folder ending with "/"; set before Create
     QFont font;     // caption font; set before AddItem
-    PopupRunner popupRunner;
 
 signals:
     // A command chosen from one of the popups, by its number.

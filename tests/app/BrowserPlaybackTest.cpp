@@ -1,4 +1,5 @@
 #include "support/Eventually.h"
+#include "gui/Modal.h"
 #include "app/CLumivaneDlg.h"
 #include "app/CommandIds.h"
 #include "player/VideoWidget.h"
@@ -144,7 +145,7 @@ TEST_F(BrowserPlayback, FavouritesPlayAndComeBackInTheNextRun)
         ASSERT_NE(pattern, nullptr);
         browser.Tree()->setCurrentItem(pattern);
         browser.OnCommand(CChannelDlg::ID_ADD_TO_FAVORITES);
-        browser.SetDialogRunner([&](QDialog& dialog) {
+        modal::SetDialogHook([&](QDialog& dialog) {
             dialog.findChild<QLineEdit*>("IDC_CHANNEL_NAME")->setText("Typed in");
             dialog.findChild<QLineEdit*>("IDC_STREAM_URL")->setText(typedUrl);
             dialog.accept();
@@ -250,7 +251,7 @@ TEST_F(BrowserPlayback, OnlyAllowedAddressesPlayWhereverTheyComeFrom)
                 window.Favorites().Append(c.name, 0, Base64Encode(EncodeStoredAddress(c.address)), QString());
                 browser.RefreshTexts();
             } else {
-                browser.SetDialogRunner([&](QDialog& dialog) {
+                modal::SetDialogHook([&](QDialog& dialog) {
                     dialog.findChild<QLineEdit*>("IDC_CHANNEL_NAME")->setText(c.name);
                     dialog.findChild<QLineEdit*>("IDC_STREAM_URL")->setText(c.address);
                     dialog.accept();

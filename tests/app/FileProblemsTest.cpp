@@ -1,4 +1,5 @@
 #include "browser/CChannelDlg.h"
+#include "gui/Modal.h"
 #include "platform/Folders.h"
 #include "support/MainWindowFixture.h"
 #include "support/ProgramProcess.h"
@@ -61,7 +62,7 @@ TEST_F(FileProblems, FailedSavesAreReportedOncePerFileAndTheListStays)
     ASSERT_TRUE(boxes.empty());
 
     CChannelDlg& browser = window->ChannelBrowser();
-    browser.SetDialogRunner([](QDialog& dialog) {
+    modal::SetDialogHook([](QDialog& dialog) {
         dialog.findChild<QLineEdit*>("IDC_CHANNEL_NAME")->setText("Typed in");
         dialog.findChild<QLineEdit*>("IDC_STREAM_URL")->setText("http://127.0.0.1:9/live");
         dialog.accept();

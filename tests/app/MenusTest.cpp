@@ -1,4 +1,5 @@
 #include "support/Eventually.h"
+#include "gui/Modal.h"
 #include "app/CommandIds.h"
 #include "player/VideoWidget.h"
 #include "support/MainWindowFixture.h"
@@ -125,7 +126,7 @@ TEST_F(MenusTest, TheContextMenuAndTheStripDeliverTheirCommands)
 {
     Start();
     QStringList shown;
-    window->SetPopupRunner([&](QMenu& menu, const QPoint&) {
+    modal::SetPopupHook([&](QMenu& menu, const QPoint&) {
         shown << QString::number(menu.actions().size());
         return window->Menus().Find(&menu, cmd::ID_HIDE_MENU);
     });
@@ -135,9 +136,9 @@ TEST_F(MenusTest, TheContextMenuAndTheStripDeliverTheirCommands)
     EXPECT_EQ(window->Settings().hideMenu, 1);
 
     window->OnCommand(cmd::ID_HIDE_MENU);
-    window->MenuPanel()->popupRunner = [&](QMenu& menu, const QPoint&) {
+    modal::SetPopupHook([&](QMenu& menu, const QPoint&) {
         return window->Menus().Find(&menu, cmd::ID_ALWAYS_ON_TOP);
-    };
+    });
     const QRect settingsItem = window->MenuPanel()->ItemRect(2);
     QTest::mouseClick(window->MenuPanel(), Qt::LeftButton, {}, settingsItem.center());
     EXPECT_EQ(window->Settings().alwaysOnTop, 1);
@@ -164,7 +165,7 @@ TEST_F(MenusTest, TheDialogCommandsOpenTheirDialogsAndALanguageChoiceApplies)
 {
     Start();
     QStringList opened;
-    window->SetDialogRunner([&](QDialog& dialog) {
+    modal::SetDialogHook([&](QDialog& dialog) {
         opened << dialog.metaObject()->className();
         if (auto* languages = dynamic_cast<CLanguageDlg*>(&dialog)) {
             EXPECT_EQ(languages->selectedLanguage, "English");

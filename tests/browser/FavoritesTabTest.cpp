@@ -1,4 +1,5 @@
 #include "BrowserFixture.h"
+#include "gui/Modal.h"
 
 #include "catalogue/AddressDecoder.h"
 #include "catalogue/Base64.h"
@@ -126,7 +127,7 @@ TEST_F(FavoritesTab, AddsATypedInChannelThroughTheAddDialog)
     std::vector<Step> steps;
     std::vector<bool> visibleAfterOk;
     bool cancel = false;
-    browser->SetDialogRunner([&](QDialog& dialog) {
+    modal::SetDialogHook([&](QDialog& dialog) {
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), "Add channel");
         for (const Step& step : steps) {

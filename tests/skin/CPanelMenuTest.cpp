@@ -1,4 +1,5 @@
 #include "skin/CPanelMenu.h"
+#include "gui/Modal.h"
 
 #include "SkinFixture.h"
 
@@ -51,10 +52,10 @@ protected:
             action->setData(104 + i);
             menu.AddItem(captions[i], &popups[i]);
         }
-        menu.popupRunner = [this](QMenu& popup, const QPoint& at) {
+        modal::SetPopupHook([this](QMenu& popup, const QPoint& at) {
             opened.push_back({&popup, at});
             return onPopup ? onPopup(popup) : nullptr;
-        };
+        });
         menu.installEventFilter(&paints);
         menu.repaint();
         paints.rects.clear();
@@ -207,11 +208,15 @@ protected:
     void SetUp() override
     {
         PanelMenuTest::SetUp();
-        menu.popupRunner = [this](QMenu& popup, const QPoint& at) {
-            opened.push_back({&popup, at});
-            QTimer::singleShot(0, &popup, [this, &popup] { CloseByPressAt(popup); });
-            return popup.exec(at);
-        };
+        modal::SetPopupHook([this](QMenu& popup, const QPoint& at) { return OpenAndClose(popup, at); });
+    }
+
+    // Runs the real popup, closed by a press as `closeAt` says.
+    QAction* OpenAndClose(QMenu& popup, const QPoint& at)
+    {
+        opened.push_back({&popup, at});
+        QTimer::singleShot(0, &popup, [this, &popup] { CloseByPressAt(popup); });
+        return modal::RunPopupForReal(popup, at);
     }
 
     // Presses where the next entry of `closeAt` says (a point of the
@@ -290,10 +295,9 @@ TEST_F(PanelMenuRealPopup, TheClosingPressDeliveredAgainIsIgnored)
     // Some platforms hand the closing press to the window under the pointer
     // as well, with the same time stamp, after the popup is gone.
     closeAt = {Caption(2)};
-    std::function<QAction*(QMenu&, const QPoint&)> real = menu.popupRunner;
     bool replayed = false;
-    menu.popupRunner = [&](QMenu& popup, const QPoint& at) {
-        QAction* chosen = real(popup, at);
+    modal::SetPopupHook([&](QMenu& popup, const QPoint& at) {
+        QAction* chosen = OpenAndClose(popup, at);
         if (!replayed) {
             replayed = true;
             // Delivered while the next popup is already open.
@@ -303,7 +307,7 @@ TEST_F(PanelMenuRealPopup, TheClosingPressDeliveredAgainIsIgnored)
             });
         }
         return chosen;
-    };
+    });
     Click(0);
     EXPECT_EQ(OpenedPopups(), (std::vector<QMenu*>{&popups[0], &popups[2]}));
 }

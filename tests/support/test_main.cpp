@@ -1,14 +1,29 @@
 #include "platform/Folders.h"
 
+#include <clocale>
+#include <gtest/gtest.h>
+
 #ifdef ORVANTIX_TEST_WITH_WINDOWS
+#include "gui/Modal.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
+
+namespace {
+// A test that stands in for the user at popups and dialogs does so only
+// until it ends.
+class ModalHookReset : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        modal::SetPopupHook(nullptr);
+        modal::SetDialogHook(nullptr);
+    }
+};
+} // namespace
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
 #endif
-#include <clocale>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
@@ -18,6 +33,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("ORVANTIX_AUDIO_OUTPUT"))
         qputenv("ORVANTIX_AUDIO_OUTPUT", "null");
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef ORVANTIX_TEST_WITH_WINDOWS
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ModalHookReset);
+#endif
     TestApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     folders::SetProgramFolderForTesting(QStringLiteral(ORVANTIX_PROGRAM_DIR "/"));
