@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 
 // The real program as a user starts it: headless, with `configHome` as its
@@ -9,7 +10,8 @@ namespace programprocess {
 
 QString Path();
 // Starts the program and gives it time to open its window; false when it
-// did not start or has already ended.
-bool Start(QProcess& program, const QString& configHome);
+// did not start or has already ended. `overrides` replace or add variables
+// of its environment (another platform than offscreen, for one).
+bool Start(QProcess& program, const QString& configHome, const QProcessEnvironment& overrides = {});
 
 } // namespace programprocess
