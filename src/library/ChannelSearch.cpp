@@ -112,7 +112,7 @@ SearchResults ChannelSearch::Find(const QString& query, int limit, const std::fu
     for (const Source& source : sources) {
         // A bare statement: this loop reads every match of the source.
         sqlite3_stmt* s = nullptr;
-        const QByteArray sql = QStringLiteral("SELECT rowid, folded FROM %1 WHERE %1 MATCH ?;").arg(source.table).toUtf8();
+        const QByteArray sql = QStringLiteral("SELECT n.id, n.folded FROM %1 JOIN %1_names n ON n.id=%1.rowid WHERE %1 MATCH ?;").arg(source.table).toUtf8();
         if (sqlite3_prepare_v2(db.Handle(), sql.constData(), -1, &s, nullptr) != SQLITE_OK)
             continue;
         const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(s, &sqlite3_finalize);
@@ -169,7 +169,7 @@ SearchResults ChannelSearch::Find(const QString& query, int limit, const std::fu
                 ? db.Prepare("SELECT c.name, g.name, c.address, c.user_agent, c.referrer, c.origin "
                              "FROM playlist_channels c LEFT JOIN playlist_groups g "
                              "ON g.playlist_id=c.playlist_id AND g.position=c.group_position WHERE c.id=?;")
-                : db.Prepare(QStringLiteral("SELECT name, grp, extra FROM %1 WHERE rowid=?;")
+                : db.Prepare(QStringLiteral("SELECT name, grp, extra FROM %1_names WHERE id=?;")
                                  .arg(source.table)
                                  .toUtf8()
                                  .constData());

@@ -3,10 +3,10 @@
 // Version 2 of Library.db: the search index's bookkeeping, the recent
 // channels, the last channel and the choice to resume it.
 //
-// The search index itself is one full-text table per source (created by
-// SearchIndex: search_favorites, search_catalogue, search_playlist_<id>), so
-// that replacing or removing a source drops one table instead of deleting
-// its rows one by one. search_sources lists them; for the catalogue it keeps
+// The search index itself is a pair of tables per source (created by
+// SearchIndex: search_favorites, search_catalogue, search_playlist_<id>, each
+// with its _names table), so that replacing or removing a source drops its
+// tables instead of deleting its rows one by one. search_sources lists them; for the catalogue it keeps
 // the file, size and modification time it was built from.
 //
 // A recent entry keeps everything needed to play it again (address and

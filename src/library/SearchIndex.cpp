@@ -38,6 +38,7 @@ bool TableWriter::Fail()
 {
     error = db.ErrorMessage();
     insert = sqlite::Statement();
+    tokens = sqlite::Statement();
     return false;
 }
 
@@ -47,19 +48,24 @@ bool TableWriter::Begin(SourceKind k, qint64 id)
     playlistId = k == SourceKind::Playlist ? id : 0;
     table = TableFor(kind, playlistId);
     count = 0;
-    // Trigram tokens need no positions: every candidate is checked against
-    // its folded name anyway, and leaving them out makes the table smaller
-    // and quicker to write.
+    // The full-text table holds the trigram tokens only (no positions:
+    // every candidate is checked against its folded name anyway); the names
+    // sit in a plain table beside it, which a search reads faster by id.
     const QString create = QStringLiteral(
-        "DROP TABLE IF EXISTS %1; "
-        "CREATE VIRTUAL TABLE %1 USING fts5(folded, name UNINDEXED, grp UNINDEXED, extra UNINDEXED, "
-        "tokenize='trigram case_sensitive 1', detail=none, columnsize=0);").arg(table);
+        "DROP TABLE IF EXISTS %1; DROP TABLE IF EXISTS %1_names; "
+        "CREATE VIRTUAL TABLE %1 USING fts5(folded, content='', tokenize='trigram case_sensitive 1', detail=none, "
+        "columnsize=0); "
+        "CREATE TABLE %1_names(id INTEGER PRIMARY KEY, folded TEXT NOT NULL, name TEXT NOT NULL, grp TEXT NOT NULL, "
+        "extra TEXT NOT NULL);").arg(table);
     if (!Exec(db, create))
         return Fail();
-    insert = db.Prepare(QStringLiteral("INSERT INTO %1(rowid, folded, name, grp, extra) VALUES(?,?,?,?,?);")
+    tokens = db.Prepare(QStringLiteral("INSERT INTO %1(rowid, folded) VALUES(?,?);").arg(table).toUtf8().constData());
+    insert = db.Prepare(QStringLiteral("INSERT INTO %1_names(id, folded, name, grp, extra) VALUES(?,?,?,?,?);")
                             .arg(table)
                             .toUtf8()
                             .constData());
+    if (!tokens.IsValid())
+        return Fail();
     return insert.IsValid() || Fail();
 }
 
@@ -67,8 +73,15 @@ bool TableWriter::Add(qint64 rowid, const QString& name, const QString& group, c
 {
     if (!insert.IsValid())
         return false;
+    const QByteArray folded = searchtext::FoldName(name);
+    tokens.Bind(1, rowid);
+    tokens.BindUtf8(2, folded);
+    const bool tokenised = tokens.Run();
+    tokens.Reset();
+    if (!tokenised)
+        return Fail();
     insert.Bind(1, rowid);
-    insert.BindUtf8(2, searchtext::FoldName(name));
+    insert.BindUtf8(2, folded);
     // A playlist channel's name and group are read from its own table.
     insert.Bind(3, kind == SourceKind::Playlist ? QString() : name);
     insert.Bind(4, group);
@@ -84,6 +97,7 @@ bool TableWriter::Add(qint64 rowid, const QString& name, const QString& group, c
 bool TableWriter::Finish(const QString& originPath, qint64 originSize, qint64 originModified)
 {
     insert = sqlite::Statement();
+    tokens = sqlite::Statement();
     sqlite::Statement s = db.Prepare(
         "INSERT OR REPLACE INTO search_sources(table_name, kind, playlist_id, origin_path, origin_size, "
         "origin_modified, entries) VALUES(?,?,?,?,?,?,?);");
@@ -101,7 +115,7 @@ bool ForgetPlaylist(sqlite::Database& db, qint64 playlistId)
 {
     sqlite::Statement s = db.Prepare("DELETE FROM search_sources WHERE table_name=?;");
     s.Bind(1, PlaylistTable(playlistId));
-    return s.Run() && Exec(db, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(PlaylistTable(playlistId)));
+    return s.Run() && Exec(db, QStringLiteral("DROP TABLE IF EXISTS %1; DROP TABLE IF EXISTS %1_names;").arg(PlaylistTable(playlistId)));
 }
 
 bool ReplaceFavorites(sqlite::Database& db, const std::vector<FavoriteName>& favorites, QString* error)

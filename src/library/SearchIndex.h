@@ -7,8 +7,9 @@
 #include <functional>
 #include <vector>
 
-// Writing the search index of Library.db: one full-text table per source
-// (trigram tokens over the folded names, see SearchText.h), replaced whole.
+// Writing the search index of Library.db: per source, a full-text table of
+// trigram tokens over the folded names (see SearchText.h) and a plain table
+// of the names, both replaced whole.
 // Every function works on the caller's connection; the ones that replace a
 // source run inside a transaction of their own unless one is open already,
 // so a playlist import replaces its index rows in its own transaction.
@@ -42,6 +43,7 @@ private:
     SourceKind kind = SourceKind::Favorites;
     qint64 playlistId = 0;
     QString table;
+    sqlite::Statement tokens;
     sqlite::Statement insert;
     qint64 count = 0;
     QString error;
