@@ -9,17 +9,22 @@ set(skin_svg_dir ${CMAKE_BINARY_DIR}/skin-svg)
 set(skin_png_dir ${ORVANTIX_PROGRAM_DIR}/Skin)
 set(skin_pngs "")
 
+# Each picture is rendered twice from its drawing: name.png at its size and
+# name@2x.png at double size for screens of device pixel ratio 1.5 and more.
 macro(skin_image template name width height)
   configure_file(${skin_template_dir}/${template}.svg.in ${skin_svg_dir}/${name}.svg @ONLY)
   get_filename_component(skin_out_dir ${skin_png_dir}/${name}.png DIRECTORY)
+  math(EXPR skin_width2x "${width} * 2")
+  math(EXPR skin_height2x "${height} * 2")
   add_custom_command(
-    OUTPUT ${skin_png_dir}/${name}.png
+    OUTPUT ${skin_png_dir}/${name}.png ${skin_png_dir}/${name}@2x.png
     COMMAND ${CMAKE_COMMAND} -E make_directory ${skin_out_dir}
     COMMAND $<TARGET_FILE:svg-render> ${skin_svg_dir}/${name}.svg ${skin_png_dir}/${name}.png ${width} ${height}
+    COMMAND $<TARGET_FILE:svg-render> ${skin_svg_dir}/${name}.svg ${skin_png_dir}/${name}@2x.png ${skin_width2x} ${skin_height2x}
     DEPENDS svg-render ${skin_svg_dir}/${name}.svg
-    COMMENT "Rendering skin image ${name}.png"
+    COMMENT "Rendering skin image ${name}.png and ${name}@2x.png"
     VERBATIM)
-  list(APPEND skin_pngs ${skin_png_dir}/${name}.png)
+  list(APPEND skin_pngs ${skin_png_dir}/${name}.png ${skin_png_dir}/${name}@2x.png)
 endmacro()
 
 # --- Menu strip -------------------------------------------------------------

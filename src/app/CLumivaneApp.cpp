@@ -14,6 +14,7 @@ CLumivaneApp::CLumivaneApp(int& argc, char** argv)
     // The engine refuses numeric locales other than "C".
     std::setlocale(LC_NUMERIC, "C");
     setApplicationName("Orvantix");
+    setDesktopFileName("orvantix");
     setQuitOnLastWindowClosed(false);
 }
 

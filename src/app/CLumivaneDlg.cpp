@@ -13,6 +13,7 @@
 #include "settings/CAboutDlg.h"
 #include "settings/CDonateDlg.h"
 #include "settings/CLanguageDlg.h"
+#include "settings/FirstStartLanguage.h"
 #include "settings/Labelling.h"
 #include "settings/ProductInfo.h"
 
@@ -20,6 +21,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QShortcut>
 #include <QWheelEvent>
@@ -47,8 +49,10 @@ bool CLumivaneDlg::Initialise()
     setWindowIcon(appIcon);
     programFolder = folders::ProgramFolder();
     dataFolder = folders::DataFolder();
-    // A missing settings file leaves the defaults.
+    // A missing settings file leaves the defaults; a first start speaks the
+    // user's language, a choice saved in the file wins.
     settings.SetFolder(dataFolder);
+    settings.language = firststart::PackForLocale(QLocale().name());
     settings.Load();
     loaded = true;
     favorites.LoadFavorites(dataFolder);

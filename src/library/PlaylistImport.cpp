@@ -1,6 +1,7 @@
 #include "library/PlaylistImport.h"
 
 #include "library/M3uReader.h"
+#include "library/SearchIndex.h"
 
 #include <QFile>
 #include <QLocale>
@@ -55,6 +56,11 @@ ImportSummary Run(UserLibrary& library, qint64 playlistId, const QString& filePa
     ChannelReplacement replacement(library, playlistId);
     if (!replacement.Begin())
         return Failed(PlaylistProblem::LibraryError, replacement.ErrorMessage());
+    // The search index's rows of the playlist are replaced in the same
+    // transaction as its channels.
+    searchindex::TableWriter searchRows(library.Database());
+    if (!searchRows.Begin(searchindex::SourceKind::Playlist, playlistId))
+        return Failed(PlaylistProblem::LibraryError, searchRows.ErrorMessage());
     M3uReader reader(file, source);
     PlaylistChannel channel;
     while (reader.Next(channel)) {
@@ -62,6 +68,8 @@ ImportSummary Run(UserLibrary& library, qint64 playlistId, const QString& filePa
             return Failed(PlaylistProblem::Cancelled, {});
         if (!replacement.Add(channel))
             return Failed(PlaylistProblem::LibraryError, replacement.ErrorMessage());
+        if (!searchRows.Add(library.Database().LastInsertId(), channel.name))
+            return Failed(PlaylistProblem::LibraryError, searchRows.ErrorMessage());
         if (progress && replacement.Count() % 1000 == 0)
             progress(replacement.Count());
     }
@@ -75,6 +83,8 @@ ImportSummary Run(UserLibrary& library, qint64 playlistId, const QString& filePa
     stored.guideAddresses = reader.GuideAddresses();
     if (!stored.when.isValid())
         stored.when = QDateTime::currentDateTimeUtc();
+    if (!searchRows.Finish())
+        return Failed(PlaylistProblem::LibraryError, searchRows.ErrorMessage());
     if (!replacement.Commit(stored))
         return Failed(PlaylistProblem::LibraryError, replacement.ErrorMessage());
     ImportSummary summary;

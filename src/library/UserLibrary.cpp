@@ -1,7 +1,9 @@
 #include "library/UserLibrary.h"
 
 #include "library/LibraryLog.h"
+#include "library/LibrarySchema2.h"
 #include "library/M3uReader.h"
+#include "library/SearchIndex.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,6 +57,7 @@ CREATE TABLE playlist_channels(
 );
 CREATE INDEX playlist_channels_by_group ON playlist_channels(playlist_id, group_position, position);
 )sql",
+    kLibrarySchema2,
 };
 
 QDateTime FromSeconds(sqlite::Statement& s, int column)
@@ -270,6 +273,8 @@ bool UserLibrary::RemovePlaylist(qint64 id)
     if (!transaction.IsActive() || !channels.Run() || !groups.Run() || !playlist.Run())
         return false;
     const bool removed = db.Changes() == 1;
+    if (!searchindex::ForgetPlaylist(db, id))
+        return false;
     return transaction.Commit() && removed;
 }
 

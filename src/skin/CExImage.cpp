@@ -1,20 +1,57 @@
 #include "skin/CExImage.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 
-bool CExImage::Load(const QString& path)
+namespace {
+
+// The double-size picture, or a null image when there is none or it does not
+// match a present 1x file at exactly twice its size (a stale or foreign file
+// would otherwise change the geometry).
+QImage DoubleSize(const QString& path)
+{
+    QImage doubled(CExImage::DoubleSizePath(path));
+    if (doubled.isNull() || doubled.width() % 2 != 0 || doubled.height() % 2 != 0)
+        return {};
+    const QSize single = QImageReader(path).size();
+    if (single.isValid() && single * 2 != doubled.size())
+        return {};
+    return doubled;
+}
+
+} // namespace
+
+QString CExImage::DoubleSizePath(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf('.');
+    const qsizetype slash = path.lastIndexOf('/');
+    if (dot <= slash)
+        return path + "@2x";
+    return path.left(dot) + "@2x" + path.mid(dot);
+}
+
+bool CExImage::Load(const QString& path, qreal devicePixelRatio)
 {
     bitmap = QImage();
     width = height = hasAlpha = 0;
 
-    QImage decoded(path);
+    QImage decoded;
+    qreal ratio = 1.0;
+    if (devicePixelRatio >= 1.5) {
+        decoded = DoubleSize(path);
+        if (!decoded.isNull())
+            ratio = 2.0;
+    }
+    if (decoded.isNull())
+        decoded = QImage(path);
     if (decoded.isNull())
         return false;
     hasAlpha = decoded.hasAlphaChannel() ? 2 : 0;
     bitmap = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    width = bitmap.width();
-    height = bitmap.height();
+    bitmap.setDevicePixelRatio(ratio);
+    width = int(bitmap.width() / ratio);
+    height = int(bitmap.height() / ratio);
     return true;
 }
 
@@ -49,8 +86,16 @@ void CExImage::Blend(QPainter& surface, const QRect& target, const QRect& source
     const QPainter::CompositionMode mode = surface.compositionMode();
     const bool smooth = surface.testRenderHint(QPainter::SmoothPixmapTransform);
     surface.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    surface.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != source.size());
-    surface.drawImage(target, bitmap, source);
+    // The source is given in logical pixels; the image may hold two device
+    // pixels for each. Drawn 1:1 onto a surface of the same ratio it needs no
+    // smoothing.
+    const qreal ratio = bitmap.devicePixelRatio();
+    const QRectF pixels(source.x() * ratio, source.y() * ratio, source.width() * ratio,
+                        source.height() * ratio);
+    const qreal surfaceRatio = surface.device() ? surface.device()->devicePixelRatioF() : 1.0;
+    surface.setRenderHint(QPainter::SmoothPixmapTransform,
+                          target.size() != source.size() || !qFuzzyCompare(ratio, surfaceRatio));
+    surface.drawImage(QRectF(target), bitmap, pixels);
     surface.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     surface.setCompositionMode(mode);
 }

@@ -5,7 +5,10 @@ CMemDC::CMemDC(QPainter& target, const QRect& clipBox)
 {
     if (area.isEmpty())
         return;
-    bitmap = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    // As many device pixels as the target has, so sharp pictures stay sharp.
+    const qreal ratio = target.device() ? target.device()->devicePixelRatioF() : 1.0;
+    bitmap = QImage((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    bitmap.setDevicePixelRatio(ratio);
     begin(&bitmap);
     translate(-area.topLeft());
     fillRect(area, target.background().color());

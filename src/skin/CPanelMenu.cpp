@@ -66,8 +66,8 @@ void CPanelMenu::Create(QWidget* parent)
     setParent(parent);
     setGeometry(0, 0, 100, stripHeight);
     show();
-    normal.Load(folder + "Skin/Menu1.png");
-    highlight.Load(folder + "Skin/Menu2.png");
+    normal.Load(folder + "Skin/Menu1.png", devicePixelRatioF());
+    highlight.Load(folder + "Skin/Menu2.png", devicePixelRatioF());
 }
 
 void CPanelMenu::AddItem(const QString& caption, QMenu* popup)

@@ -14,23 +14,30 @@ int StateImage(bool hover, bool pressed)
     return pressed ? 2 : 1;
 }
 
-void LoadRow(CExImage* row, int count, const QString& base, const QString& stem)
+void LoadRow(CExImage* row, int count, const QString& base, const QString& stem, qreal ratio)
 {
     for (int i = 0; i < count; ++i)
-        row[i].Load(base + stem + QString::number(i + 1) + ".png");
+        row[i].Load(base + stem + QString::number(i + 1) + ".png", ratio);
+}
+
+// `area` (logical pixels) in the device pixels of `image`.
+QRect DevicePixels(const QRect& area, const QImage& image)
+{
+    const qreal r = image.devicePixelRatio();
+    return QRectF(area.x() * r, area.y() * r, area.width() * r, area.height() * r).toAlignedRect();
 }
 
 } // namespace
 
-void CPanelPlay::PanelSet::Load(const QString& base)
+void CPanelPlay::PanelSet::Load(const QString& base, qreal ratio)
 {
-    panel[Fill_].Load(base + "PanelFill.png");
-    panel[Left_].Load(base + "PanelLeft.png");
-    panel[Right_].Load(base + "PanelRight.png");
-    panel[Center_].Load(base + "PanelCenter.png");
-    LoadRow(muteOn, 3, base, "MuteOn");
-    LoadRow(muteOff, 3, base, "MuteOff");
-    LoadRow(soundFill, 2, base, "SoundFill");
+    panel[Fill_].Load(base + "PanelFill.png", ratio);
+    panel[Left_].Load(base + "PanelLeft.png", ratio);
+    panel[Right_].Load(base + "PanelRight.png", ratio);
+    panel[Center_].Load(base + "PanelCenter.png", ratio);
+    LoadRow(muteOn, 3, base, "MuteOn", ratio);
+    LoadRow(muteOff, 3, base, "MuteOff", ratio);
+    LoadRow(soundFill, 2, base, "SoundFill", ratio);
 }
 
 CPanelPlay::CPanelPlay()
@@ -48,11 +55,12 @@ void CPanelPlay::Create(QWidget* parent)
     show();
 
     const QString base = folder + "Skin/";
-    LoadRow(playSet, 3, base, "Play");
-    LoadRow(pauseSet, 3, base, "Pause");
-    LoadRow(thumbSet, 3, base, "Sound");
-    xpSet.Load(base + "XP/");
-    aeroSet.Load(base + "Aero/");
+    const qreal ratio = devicePixelRatioF();
+    LoadRow(playSet, 3, base, "Play", ratio);
+    LoadRow(pauseSet, 3, base, "Pause", ratio);
+    LoadRow(thumbSet, 3, base, "Sound", ratio);
+    xpSet.Load(base + "XP/", ratio);
+    aeroSet.Load(base + "Aero/", ratio);
 
     const int s = thumbSet[0].width;
     thumbHalf = s / 2;
@@ -91,7 +99,11 @@ void CPanelPlay::RebuildBuffers()
         composeBuffer = backgroundBuffer = QImage();
         return;
     }
-    backgroundBuffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    // The buffers hold the screen's device pixels; drawing into them stays in
+    // logical pixels.
+    const qreal ratio = devicePixelRatioF();
+    backgroundBuffer = QImage((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    backgroundBuffer.setDevicePixelRatio(ratio);
     backgroundBuffer.fill(Qt::transparent);
     {
         QPainter p(&backgroundBuffer);
@@ -150,7 +162,7 @@ void CPanelPlay::RedrawPart(Part part)
     {
         QPainter p(&composeBuffer);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(area.topLeft(), backgroundBuffer, area);
+        p.drawImage(area.topLeft(), backgroundBuffer, DevicePixels(area, backgroundBuffer));
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         DrawParts(p, part);
     }
@@ -164,7 +176,7 @@ void CPanelPlay::paintEvent(QPaintEvent* event)
     const QRect box = event->rect();
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(box.topLeft(), composeBuffer, box);
+    p.drawImage(box.topLeft(), composeBuffer, DevicePixels(box, composeBuffer));
 }
 
 void CPanelPlay::mouseMoveEvent(QMouseEvent* event)

@@ -69,7 +69,7 @@ private:
         CExImage muteOn[3];
         CExImage muteOff[3];
         CExImage soundFill[2]; // whole track, filled part
-        void Load(const QString& base);
+        void Load(const QString& base, qreal ratio);
     };
     enum { Fill_ = 0, Left_ = 1, Right_ = 2, Center_ = 3 };
 

@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -66,8 +67,19 @@ TEST_F(SettingsWiringTest, APreparedFolderIsAppliedAndTheRunsChangesAreSaved)
     EXPECT_TRUE(saved.contains(R"(<SoundMute ID="1"/>)"));
 }
 
+// Sets the locale the program reads for this scope.
+class LocaleForTest {
+public:
+    explicit LocaleForTest(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleForTest() { QLocale::setDefault(saved); }
+
+private:
+    QLocale saved;
+};
+
 TEST_F(SettingsWiringTest, AFirstStartWritesTheDefaults)
 {
+    LocaleForTest english(QLocale(QLocale::English, QLocale::UnitedStates));
     Start();
     EXPECT_EQ(window->pos(), QPoint(298, 161));
     EXPECT_EQ(window->LanguagePack().name, "English");
@@ -143,6 +155,27 @@ TEST_F(SettingsWiringTest, TerminationSavesTheSettings)
     EXPECT_TRUE(saved.contains(R"(<Language ID="Italiano"/>)"));
     EXPECT_TRUE(saved.contains(R"(<SoundVolume ID="33"/>)"));
     EXPECT_FALSE(saved.contains("VolumeSound"));
+}
+
+} // namespace
+
+namespace {
+
+class FirstStartLanguageWiring : public MainWindowFixture {};
+
+TEST_F(FirstStartLanguageWiring, AFirstStartSpeaksTheLocalesLanguageAndASavedChoiceWins)
+{
+    LocaleForTest german(QLocale(QLocale::German, QLocale::Austria));
+    Start();
+    EXPECT_EQ(window->LanguagePack().name, "Deutsch");
+    window->Destroy();
+    EXPECT_TRUE(ReadSettings().contains(R"(<Language ID="Deutsch"/>)")) << ReadSettings().toStdString();
+    window.reset();
+
+    // The file names a pack now: a later start keeps it whatever the locale.
+    WriteSettings(R"(<?xml version="1.0"?><Settings><Version ID="2.5"/><Language ID="Français"/></Settings>)");
+    Start();
+    EXPECT_EQ(window->LanguagePack().name, "Français");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "SkinFixture.h"
 
 #include <QDir>
+#include <cctype>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -211,4 +212,121 @@ TEST(MemDC, PaintsOnlyTheClipBoxInOneCopy)
     EXPECT_NEAR(mixed.red(), 255, 1);
     EXPECT_NEAR(mixed.green(), 127, 1);
     EXPECT_NEAR(mixed.blue(), 127, 1);
+}
+
+// --- Pictures for screens of device pixel ratio 2 ------------------------------
+
+namespace {
+
+// Columns alternating red and blue one device pixel wide: the pattern only a
+// picture drawn at full resolution keeps.
+QImage Stripes(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, x % 2 ? qRgb(0, 0, 255) : qRgb(255, 0, 0));
+    return image;
+}
+
+// A surface of `logical` size with two device pixels for each logical one.
+QImage DoubleSurface(QSize logical)
+{
+    QImage surface = Surface(logical * 2, Qt::white);
+    surface.setDevicePixelRatio(2);
+    return surface;
+}
+
+} // namespace
+
+struct DoubleSizeCase {
+    const char* name;
+    qreal screenRatio;
+    QSize doubleFile;    // empty: no name@2x.png
+    bool singleFile;     // name.png exists
+    qreal expectedRatio; // 0: nothing loads
+};
+
+class ExImageDoubleSize : public ExImageTest, public ::testing::WithParamInterface<DoubleSizeCase> {};
+
+TEST_P(ExImageDoubleSize, TakesTheDoubleSizePictureOnlyWhereItFitsAndKeepsTheLogicalSize)
+{
+    const DoubleSizeCase& c = GetParam();
+    const QString path = dir.filePath("name.png");
+    if (c.singleFile)
+        WritePng(dir, "name.png", QSize(10, 6), Qt::green);
+    if (!c.doubleFile.isEmpty())
+        WritePng(dir, "name@2x.png", c.doubleFile, Qt::magenta);
+
+    CExImage image;
+    const bool loaded = image.Load(path, c.screenRatio);
+    ASSERT_EQ(loaded, c.expectedRatio != 0) << c.name;
+    if (!loaded) {
+        EXPECT_TRUE(image.IsEmpty());
+        return;
+    }
+    EXPECT_EQ(image.bitmap.devicePixelRatio(), c.expectedRatio) << c.name;
+    EXPECT_EQ(QSize(image.width, image.height), QSize(10, 6)) << c.name;
+    EXPECT_EQ(image.bitmap.pixel(0, 0), c.expectedRatio == 2 ? qRgb(255, 0, 255) : qRgb(0, 255, 0)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ratios, ExImageDoubleSize,
+    ::testing::Values(DoubleSizeCase{"plain screen", 1.0, QSize(20, 12), true, 1},
+                      DoubleSizeCase{"1.25 rounds to the 1x picture", 1.25, QSize(20, 12), true, 1},
+                      DoubleSizeCase{"1.5 takes 2x", 1.5, QSize(20, 12), true, 2},
+                      DoubleSizeCase{"2 takes 2x", 2.0, QSize(20, 12), true, 2},
+                      DoubleSizeCase{"3 takes 2x", 3.0, QSize(20, 12), true, 2},
+                      DoubleSizeCase{"no 2x file", 2.0, QSize(), true, 1},
+                      DoubleSizeCase{"2x file of the wrong size", 2.0, QSize(22, 12), true, 1},
+                      DoubleSizeCase{"2x file alone", 2.0, QSize(20, 12), false, 2},
+                      DoubleSizeCase{"2x file alone, plain screen", 1.0, QSize(20, 12), false, 0}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+TEST(ExImagePaths, DoubleSizePathGoesBeforeTheExtension)
+{
+    EXPECT_EQ(CExImage::DoubleSizePath("/p/Skin/XP/MuteOn1.png"), "/p/Skin/XP/MuteOn1@2x.png");
+    EXPECT_EQ(CExImage::DoubleSizePath("/p.d/Skin/name"), "/p.d/Skin/name@2x");
+}
+
+TEST_F(ExImageTest, DoubleSizePictureIsDrawnDevicePixelForDevicePixel)
+{
+    const QString path = WritePng(dir, "stripes.png", QSize(6, 4), Qt::green);
+    Stripes(QSize(12, 8)).save(dir.filePath("stripes@2x.png"));
+    CExImage image;
+    ASSERT_TRUE(image.Load(path, 2.0));
+
+    QImage whole = DoubleSurface(QSize(20, 20));
+    QImage clipped = DoubleSurface(QSize(20, 20));
+    {
+        QPainter p(&whole);
+        image.DrawAt(p, 3, 2);
+        QPainter q(&clipped);
+        image.DrawClipped(q, 3, 2, 4, 100);
+    }
+    // Logical (3, 2) is device pixel (6, 4); the picture covers 12 x 8 of them.
+    EXPECT_EQ(ChangedArea(whole, qRgb(255, 255, 255)), QRect(6, 4, 12, 8));
+    EXPECT_EQ(ChangedArea(clipped, qRgb(255, 255, 255)), QRect(6, 4, 8, 8));
+    for (int x = 0; x < 12; ++x)
+        ASSERT_EQ(whole.pixel(6 + x, 7), Stripes(QSize(12, 8)).pixel(x, 3)) << x;
+}
+
+TEST(MemDC, KeepsTheDevicePixelsOfADoubleSizeTarget)
+{
+    QImage target = DoubleSurface(QSize(20, 10));
+    {
+        QPainter screen(&target);
+        CMemDC dc(screen, QRect(4, 2, 6, 4));
+        // Logical pixel (5, 3) is device pixels (10..11, 6..7); colour one of them.
+        dc.fillRect(QRectF(5, 3, 0.5, 0.5), Qt::red);
+    }
+    EXPECT_EQ(target.pixel(10, 6), qRgb(255, 0, 0));
+    EXPECT_NE(target.pixel(11, 6), qRgb(255, 0, 0)) << "a half logical pixel stays half";
+    EXPECT_EQ(ChangedArea(target, qRgb(255, 255, 255)), QRect(10, 6, 1, 1));
 }

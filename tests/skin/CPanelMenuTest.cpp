@@ -335,3 +335,35 @@ TEST(PanelMenuWithoutSkin, CaptionsShowOverTheWindowColour)
 }
 
 } // namespace
+
+// Runs in the ctest entries started with QT_SCALE_FACTOR=2.
+TEST(SkinHiDpi, MenuStripUsesTheDoubleSizePictureWithTheSameLogicalGeometry)
+{
+    QWidget parent;
+    parent.resize(500, 100);
+    parent.show();
+    if (parent.devicePixelRatioF() < 1.5)
+        GTEST_SKIP() << "device pixel ratio " << parent.devicePixelRatioF()
+                     << "; run with QT_SCALE_FACTOR=2 to check the 2x pictures";
+    SolidSkin skin;
+    skin.AddDoubleSize();
+    CPanelMenu menu;
+    menu.folder = skin.Folder();
+    menu.font = QApplication::font();
+    menu.Create(&parent);
+    menu.setGeometry(0, 0, 500, 20);
+    QMenu popup;
+    menu.AddItem("File", &popup);
+
+    const QImage shown = menu.grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(1000, 40));
+    const QPoint background = (menu.ItemRect(0).topLeft() + QPoint(2, 1)) * 2;
+    // The strip stretches its picture sideways, so smoothing may shift a
+    // colour by a step or two; the rows of the 2x picture stay apart.
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 4 && std::abs(qGreen(a) - qGreen(b)) <= 4
+               && std::abs(qBlue(a) - qBlue(b)) <= 4;
+    };
+    EXPECT_TRUE(near(shown.pixel(background), SolidSkin::Colour("Menu1.png")));
+    EXPECT_TRUE(near(shown.pixel(background + QPoint(0, 1)), SolidSkin::DoubleSizeStripe()));
+}

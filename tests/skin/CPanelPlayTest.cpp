@@ -348,3 +348,47 @@ TEST(PanelPlayWideThumb, AThumbAsWideAsTheTrackGivesVolumeZero)
 }
 
 } // namespace
+
+// Runs in the ctest entries started with QT_SCALE_FACTOR=2 (see
+// tests/CMakeLists.txt); on a plain screen there is nothing to check.
+TEST(SkinHiDpi, StripsUseTheDoubleSizePicturesWithTheSameLogicalGeometry)
+{
+    RecordingParent parent;
+    parent.resize(900, 200);
+    parent.show();
+    if (parent.devicePixelRatioF() < 1.5)
+        GTEST_SKIP() << "device pixel ratio " << parent.devicePixelRatioF()
+                     << "; run with QT_SCALE_FACTOR=2 to check the 2x pictures";
+    SolidSkin skin;
+    skin.AddDoubleSize();
+    CPanelPlay panel;
+    panel.folder = skin.Folder();
+    panel.Create(&parent);
+    panel.setGeometry(0, 100, 800, 69);
+
+    EXPECT_EQ(panel.PlayRect().size(), QSize(52, 52));
+    EXPECT_EQ(panel.MuteRect().size(), QSize(25, 25));
+    EXPECT_EQ(panel.TrackRect().size(), QSize(70, 13));
+    EXPECT_EQ(panel.ThumbRect().size(), QSize(12, 13));
+    const QImage& buffer = panel.ComposeBuffer();
+    ASSERT_EQ(buffer.devicePixelRatio(), 2.0);
+    ASSERT_EQ(buffer.size(), QSize(1600, 138));
+    // Two neighbouring device pixels inside each control: the picture's own
+    // colour, then the stripe only the 2x picture has.
+    const std::pair<QRect, QString> controls[] = {
+        {panel.PlayRect(), "Play1.png"},
+        {panel.MuteRect(), "XP/MuteOff1.png"},
+        {QRect(0, 0, 12, 69), "XP/PanelLeft.png"},
+    };
+    for (const auto& [rect, name] : controls) {
+        const QPoint device = rect.center() * 2;
+        EXPECT_EQ(buffer.pixel(device), SolidSkin::Colour(name)) << name.toStdString();
+        EXPECT_EQ(buffer.pixel(device + QPoint(0, 1)), SolidSkin::DoubleSizeStripe()) << name.toStdString();
+    }
+    // What reaches the window is the same 2x picture.
+    const QImage shown = panel.grab().toImage();
+    EXPECT_EQ(shown.size(), QSize(1600, 138));
+    const QPoint play = panel.PlayRect().center() * 2;
+    EXPECT_EQ(shown.pixel(play), SolidSkin::Colour("Play1.png"));
+    EXPECT_EQ(shown.pixel(play + QPoint(0, 1)), SolidSkin::DoubleSizeStripe());
+}

@@ -69,6 +69,20 @@ SolidSkin::SolidSkin(int thumbWidth)
     }
 }
 
+void SolidSkin::AddDoubleSize()
+{
+    QDir root(dir.path());
+    for (const Picture& picture : Pictures(12)) {
+        QImage image(picture.width * 2, picture.height * 2, QImage::Format_ARGB32);
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                image.setPixel(x, y, y % 2 ? DoubleSizeStripe() : Colour(picture.name));
+        QString name = picture.name;
+        name.replace(".png", "@2x.png");
+        image.save(root.filePath("Skin/" + name));
+    }
+}
+
 QRgb SolidSkin::Colour(const QString& name)
 {
     static const std::vector<Picture> list = Pictures(12);

@@ -21,6 +21,11 @@ public:
     QString Folder() const { return dir.path() + "/"; }
     // Colour of a picture by its path below Skin/, e.g. "XP/MuteOn2.png".
     static QRgb Colour(const QString& name);
+    // Adds name@2x.png beside every picture: twice the size, its even device
+    // pixel rows in Colour(name) and its odd ones in DoubleSizeStripe(), so
+    // only a picture drawn at full resolution shows both.
+    void AddDoubleSize();
+    static QRgb DoubleSizeStripe() { return qRgb(250, 250, 10); }
 
 private:
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 
 // The real program as a user starts it: headless, with `configHome` as its
@@ -10,6 +11,9 @@ namespace programprocess {
 QString Path();
 // Starts the program (the built one unless `path` names a copy) and gives it
 // time to open its window; false when it did not start or has already ended.
-bool Start(QProcess& program, const QString& configHome, const QString& path = Path());
+// `overrides` replace or add variables of its environment (another platform
+// than offscreen, for one).
+bool Start(QProcess& program, const QString& configHome, const QString& path = Path(),
+           const QProcessEnvironment& overrides = {});
 
 } // namespace programprocess
