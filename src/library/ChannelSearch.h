@@ -3,7 +3,7 @@
 #include "library/ChannelRef.h"
 #include "library/SearchIndex.h"
 #include "library/SearchText.h"
-#include "library/SqliteDatabase.h"
+#include "catalogue/Sqlite.h"
 
 #include <QObject>
 #include <QThread>

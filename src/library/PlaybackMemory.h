@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/ChannelRef.h"
-#include "library/SqliteDatabase.h"
+#include "catalogue/Sqlite.h"
 
 #include <optional>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/SqliteDatabase.h"
+#include "catalogue/Sqlite.h"
 
 #include <QString>
 #include <atomic>

@@ -1,7 +1,6 @@
 #include "support/Eventually.h"
 #include "app/CommandIds.h"
-#include "app/VideoWidget.h"
-#include "platform/Messages.h"
+#include "player/VideoWidget.h"
 #include "support/LocalHttpServer.h"
 #include "support/MainWindowFixture.h"
 #include "support/ProgramProcess.h"
@@ -186,10 +185,8 @@ TEST_F(WaylandSession, PlaysAndSwitchesViewsOnWayland)
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 5000));
 
-    window->currentUrl = server.Url("pattern.ts");
-    window->currentName = "Pattern";
-    window->SendMessage(msg::UM_PLAYCHANNEL, 0, 0);
-    VideoWidget* video = window->Player().HostWindow();
+    window->PlayChannel(Channel{"Pattern", server.Url("pattern.ts"), streamaddress::Origin::Outside});
+    VideoWidget* video = window->VideoView();
     const auto pixel = [&](double fx) {
         const QImage& frame = video->Frame();
         return frame.isNull() ? QColor() : frame.pixelColor(int(frame.width() * fx), frame.height() / 2);

@@ -1,11 +1,13 @@
 #pragma once
 
-#include <QColor>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <ostream>
+#ifdef QT_GUI_LIB
+#include <QColor>
+#endif
 
 // Readable gtest output for Qt values.
 inline void PrintTo(const QRect& r, std::ostream* os)
@@ -13,6 +15,8 @@ inline void PrintTo(const QRect& r, std::ostream* os)
     *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
 }
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QColor& c, std::ostream* os) { *os << c.name(QColor::HexArgb).toStdString(); }
 inline void PrintTo(const QSize& s, std::ostream* os) { *os << "QSize(" << s.width() << " x " << s.height() << ")"; }
 inline void PrintTo(const QPoint& p, std::ostream* os) { *os << "QPoint(" << p.x() << ", " << p.y() << ")"; }
+#ifdef QT_GUI_LIB
+inline void PrintTo(const QColor& c, std::ostream* os) { *os << c.name(QColor::HexArgb).toStdString(); }
+#endif
