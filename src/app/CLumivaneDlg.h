@@ -18,10 +18,6 @@
 #include <QDialog>
 #include <QIcon>
 #include <QPointer>
-#include <functional>
-#include <optional>
-
-
 
 // The main window: menu strip, video view, status line and playback strip,
 // owner of the settings, the language pack, the favourites, the player
@@ -62,7 +58,6 @@ public:
     void RecalcLayout(int width, int height);
     void BuildMenus();
     void ReloadLanguage();
-
 
     PlayerSession& Player() { return player; }
     VideoWidget* VideoView() const { return videoView; }

@@ -10,9 +10,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QList>
-#include <functional>
 #include <memory>
-#include <optional>
 
 class CFavorites;
 class CLanguage;
