@@ -13,7 +13,9 @@
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -163,6 +165,22 @@ TEST_F(PlayerTest, SwitchingStreamsReportsOnlyTheNewStream)
     QTest::qWait(1500);
     EXPECT_EQ(host.states.back(), PlayState::Stopped);
     EXPECT_EQ(player.get_playState(), PlayState::Stopped);
+}
+
+// The renderer keeps only the newest frame for the GUI: after the GUI thread
+// stalled for a second, it shows one picture, not the pile rendered meanwhile.
+TEST_F(PlayerTest, AStalledGuiGetsOnlyTheNewestFrame)
+{
+    player.OpenUrl(server->Url("pattern.ts"));
+    ASSERT_EVENTUALLY(host.Saw(PlayState::Playing), 20000);
+    int shown = 0;
+    QObject::connect(view, &VideoWidget::frameShown, &host, [&] { ++shown; });
+    QTest::qWait(300);
+    ASSERT_GT(shown, 2) << "frames keep coming while the GUI runs";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    shown = 0;
+    QCoreApplication::processEvents();
+    EXPECT_LE(shown, 1);
 }
 
 TEST_F(PlayerTest, VolumeAndStretchReachTheEngineAndMuteStaysOff)
