@@ -220,6 +220,8 @@ qint64 GuideInput::Fail(const QString& text)
         errorText = text;
     setErrorString(errorText);
     streamDone = true;
+    raw.clear();
+    rawUsed = 0;
     return -1;
 }
 

@@ -47,9 +47,10 @@ QString FoldName(QStringView name)
     for (QChar c : decomposed) {
         if (c.isSpace() || c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Other_Control)
             continue;
-        out.append(c);
+        out.append(c == QChar(0x1E9E) ? QChar(0x00DF) : c);
     }
-    return out.toCaseFolded();
+    // Full case folding where it differs from the simple one Qt does.
+    return out.toCaseFolded().replace(QChar(0x00DF), QLatin1StringView("ss"));
 }
 
 QString BaseName(QStringView name)

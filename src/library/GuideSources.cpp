@@ -195,7 +195,8 @@ bool IsDue(const GuideSourceRecord& source, const QDateTime& now, const QDateTim
         return true;
     if (source.IsAddress())
         return refreshpolicy::IsStale(source.refreshed, now);
-    return fileModified.isValid() && fileModified > source.refreshed;
+    // Whole seconds, as the time of the read is stored.
+    return fileModified.isValid() && fileModified.toSecsSinceEpoch() > source.refreshed.toSecsSinceEpoch();
 }
 
 bool DeleteData(sqlite::Database& db, qint64 sourceId)
