@@ -4,8 +4,31 @@
 
 namespace xmltv {
 
+namespace {
+// No control characters, single plain spaces inside, none at either end.
+bool IsClean(QStringView text, qsizetype cap)
+{
+    if (text.size() > cap || (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace())))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0xA0) || (u == u' ' && text[i + 1] == u' ')
+            || (u > 0xA0 && text[i].isSpace()))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+QString CleanText(const QString& text, qsizetype cap)
+{
+    return IsClean(text, cap) ? text : CleanText(QStringView(text), cap);
+}
+
 QString CleanText(QStringView text, qsizetype cap)
 {
+    if (IsClean(text, cap))
+        return text.toString();
     QString out;
     out.reserve(std::min(text.size(), cap));
     bool space = false;
@@ -99,7 +122,9 @@ QString XmltvReader::ReadText(qsizetype cap)
         switch (xml.readNext()) {
         case QXmlStreamReader::Characters:
             // Room for white space folding: the text is cleaned and cut after.
-            if (text.size() < cap * 2)
+            if (text.isEmpty())
+                text = xml.text().left(cap * 2).toString();
+            else if (text.size() < cap * 2)
                 text.append(xml.text().left(cap * 2 - text.size()));
             break;
         case QXmlStreamReader::EntityReference:

@@ -71,4 +71,6 @@ namespace xmltv {
 // Folds white space runs to one space, drops control characters, trims, and
 // cuts to `cap` UTF-16 units without splitting a pair.
 QString CleanText(QStringView text, qsizetype cap);
+// The same; `text` itself, shared, when it needs no change.
+QString CleanText(const QString& text, qsizetype cap);
 } // namespace xmltv
