@@ -1,5 +1,6 @@
 #include "library/UserLibrary.h"
 
+#include "library/GuideSchema.h"
 #include "library/LibraryLog.h"
 #include "library/LibrarySchema2.h"
 #include "library/M3uReader.h"
@@ -58,6 +59,7 @@ CREATE TABLE playlist_channels(
 CREATE INDEX playlist_channels_by_group ON playlist_channels(playlist_id, group_position, position);
 )sql",
     kLibrarySchema2,
+    guideschema::kMigration,
 };
 
 QDateTime FromSeconds(sqlite::Statement& s, int column)
