@@ -352,6 +352,27 @@ std::vector<ChannelTitle> UserLibrary::ChannelTitles(qint64 playlistId, int grou
     return result;
 }
 
+std::vector<ChannelTitle> UserLibrary::ChannelTitlesAfter(qint64 playlistId, int groupPosition,
+                                                          int afterPosition, int limit)
+{
+    std::vector<ChannelTitle> result;
+    if (limit <= 0)
+        return result;
+    sqlite::Statement s = db.Prepare("SELECT id, name, position FROM playlist_channels "
+                                     "WHERE playlist_id=? AND group_position=? AND position>? "
+                                     "ORDER BY position LIMIT ?;");
+    if (!s.IsValid())
+        return result;
+    s.Bind(1, playlistId);
+    s.Bind(2, groupPosition);
+    s.Bind(3, afterPosition);
+    s.Bind(4, limit);
+    result.reserve(size_t(limit));
+    while (s.Step() == SQLITE_ROW)
+        result.push_back(ChannelTitle{s.Int64(0), s.Text(1), s.Int(2)});
+    return result;
+}
+
 std::optional<StoredChannel> UserLibrary::Channel(qint64 channelId)
 {
     sqlite::Statement s = db.Prepare((QByteArray(kChannelColumns) + "WHERE id=?;").constData());
