@@ -2,10 +2,14 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps bench-deps configure build run test bench clean
 
 deps:
 	@bash scripts/install-deps
+
+# Only for `make bench`: the mpv executable the comparison runs against.
+bench-deps:
+	@bash scripts/install-bench-deps
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)

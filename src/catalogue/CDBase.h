@@ -3,6 +3,7 @@
 #include "catalogue/Sqlite.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <functional>
 
@@ -40,6 +41,34 @@ public:
     // arrives as an empty one. An error ends the listing at that row.
     void FillByGenre(const QString& key, const RowSink& addRow) const;
     void FillByCountry(const QString& key, const RowSink& addRow) const;
+
+    // Where a paged listing of a group stands: after the last row handed out
+    // (its name as stored, and its id), or at the start.
+    class PageCursor {
+    public:
+        PageCursor() = default;
+        ~PageCursor();
+        PageCursor(const PageCursor&) = delete;
+        PageCursor& operator=(const PageCursor&) = delete;
+        void Rewind();
+        bool AtStart() const { return atStart; }
+
+    private:
+        friend class CDBase;
+        bool atStart = true;
+        sqlite3_value* name = nullptr; // a copy of the stored value, null for SQL NULL
+        qint64 id = 0;
+    };
+    enum class GroupColumn { Genre, Country };
+    using PageSink = std::function<void(qint64 id, QByteArrayView utf8Name)>;
+
+    // The next `limit` channels of the group after `cursor`, in the order of
+    // FillByGenre / FillByCountry (ties by id), read with an index range
+    // rather than an offset: each page costs the same wherever it is. Moves
+    // the cursor past them and returns how many were handed out; fewer than
+    // `limit` means the group ended or the query failed.
+    int ReadPage(GroupColumn column, const QString& key, PageCursor& cursor, int limit,
+                 const PageSink& addRow) const;
 
 private:
     QByteArray StoredAddress(int id) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <sqlite3.h>
 #include <utility>
@@ -79,6 +80,8 @@ public:
         sqlite3_bind_text(stmt, index, value.constData(), int(value.size()), SQLITE_TRANSIENT);
     }
     void BindNull(int index) { sqlite3_bind_null(stmt, index); }
+    // A value as SQLite holds it (its own type kept).
+    void BindValue(int index, const sqlite3_value* value) { sqlite3_bind_value(stmt, index, value); }
     void BindBlob(int index, const QByteArray& value)
     {
         sqlite3_bind_blob(stmt, index, value.constData(), int(value.size()), SQLITE_TRANSIENT);
@@ -106,6 +109,14 @@ public:
     QString Text(int column) const;
     // The bytes of a column, as stored.
     QByteArray Blob(int column) const;
+    // A column's value as SQLite holds it, valid until the next Step.
+    sqlite3_value* Value(int column) const { return sqlite3_column_value(stmt, column); }
+    // A column's text as UTF-8, valid until the next Step; empty for NULL.
+    QByteArrayView Utf8(int column) const
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return QByteArrayView(text, text ? sqlite3_column_bytes(stmt, column) : 0);
+    }
 
 private:
     sqlite3_stmt* stmt = nullptr;

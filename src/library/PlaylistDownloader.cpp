@@ -11,6 +11,21 @@
 namespace {
 constexpr qsizetype kHeadBytes = 4096;
 
+QString PlaylistContentProblem(QByteArrayView head)
+{
+    switch (SniffContent(head)) {
+    case ContentKind::Playlist:
+        return {};
+    case ContentKind::Empty:
+        return QStringLiteral("an empty answer");
+    case ContentKind::Html:
+        return QStringLiteral("a web page");
+    case ContentKind::Binary:
+        break;
+    }
+    return QStringLiteral("binary data");
+}
+
 QString SizeText(qint64 bytes)
 {
     return QLocale(QLocale::English).formattedDataSize(bytes, 0, QLocale::DataSizeTraditionalFormat);
@@ -180,20 +195,11 @@ void PlaylistDownloader::OnFinished()
         } else if (!file->flush()) {
             result.failure = {PlaylistProblem::LibraryError, file->errorString()};
         } else {
-            switch (SniffContent(head)) {
-            case ContentKind::Playlist:
+            const QString problem = contentCheck ? contentCheck(head) : PlaylistContentProblem(head);
+            if (problem.isEmpty())
                 result.outcome = DownloadResult::Outcome::Downloaded;
-                break;
-            case ContentKind::Empty:
-                result.failure = {PlaylistProblem::NotAPlaylist, QStringLiteral("an empty answer")};
-                break;
-            case ContentKind::Html:
-                result.failure = {PlaylistProblem::NotAPlaylist, QStringLiteral("a web page")};
-                break;
-            case ContentKind::Binary:
-                result.failure = {PlaylistProblem::NotAPlaylist, QStringLiteral("binary data")};
-                break;
-            }
+            else
+                result.failure = {PlaylistProblem::NotAPlaylist, problem};
         }
     }
     if (result.outcome != DownloadResult::Outcome::Failed) {

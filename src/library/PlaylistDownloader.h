@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -42,6 +43,11 @@ public:
     void SetMaxBytes(qint64 bytes) { maxBytes = bytes; }
     // Where the temporary files go (the system's temporary folder by default).
     void SetTemporaryFolder(const QString& folder) { temporaryFolder = folder; }
+    // Tells from the first bytes of an answer whether it is what is wanted:
+    // empty when it is, else what it is instead ("a web page"), reported as
+    // PlaylistProblem::NotAPlaylist. By default the answer must be a playlist.
+    using ContentCheck = std::function<QString(QByteArrayView head)>;
+    void SetContentCheck(ContentCheck check) { contentCheck = std::move(check); }
 
     // Starts a download; a running one is cancelled first.
     void Start(const QString& address, const QString& etag = {}, const QString& lastModified = {});
@@ -67,6 +73,7 @@ private:
     int stallMs = kDefaultStallMs;
     qint64 maxBytes = kMaxBytes;
     QString temporaryFolder;
+    ContentCheck contentCheck;
     QByteArray head;   // the first bytes, to tell a playlist from a web page
     qint64 received = 0;
     PlaylistFailure abortReason;

@@ -32,6 +32,12 @@ public:
     void Cancel(qint64 playlistId);
     bool IsImporting(qint64 playlistId) const { return cancelFlags.contains(playlistId); }
 
+    // Runs `job` on the worker after the jobs queued before it, with the
+    // worker's connection (null when the library cannot be opened). Other
+    // writers of the library (the programme guide) queue their work here, so
+    // that no two writers wait for each other's lock.
+    void RunOnWorker(std::function<void(UserLibrary*)> job) { Post(std::move(job)); }
+
 signals:
     void importProgress(qint64 playlistId, qint64 channels);
     void imported(qint64 playlistId, const ImportSummary& summary);

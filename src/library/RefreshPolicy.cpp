@@ -2,15 +2,18 @@
 
 namespace refreshpolicy {
 
-bool IsDue(const PlaylistRecord& playlist, const QDateTime& now)
+bool IsStale(const QDateTime& refreshed, const QDateTime& now)
 {
-    if (!playlist.IsAddress())
-        return false;
-    if (!playlist.refreshed.isValid())
+    if (!refreshed.isValid())
         return true;
-    const qint64 age = playlist.refreshed.secsTo(now);
+    const qint64 age = refreshed.secsTo(now);
     // A minute of slack for clocks that step a little.
     return age < -60 || age >= kMaxAgeSeconds;
+}
+
+bool IsDue(const PlaylistRecord& playlist, const QDateTime& now)
+{
+    return playlist.IsAddress() && IsStale(playlist.refreshed, now);
 }
 
 } // namespace refreshpolicy

@@ -1,5 +1,6 @@
 #include "library/UserLibrary.h"
 
+#include "library/GuideSchema.h"
 #include "library/LibraryLog.h"
 #include "library/LibrarySchema2.h"
 #include "library/M3uReader.h"
@@ -58,6 +59,7 @@ CREATE TABLE playlist_channels(
 CREATE INDEX playlist_channels_by_group ON playlist_channels(playlist_id, group_position, position);
 )sql",
     kLibrarySchema2,
+    guideschema::kMigration,
 };
 
 QDateTime FromSeconds(sqlite::Statement& s, int column)
@@ -347,6 +349,27 @@ std::vector<ChannelTitle> UserLibrary::ChannelTitles(qint64 playlistId, int grou
     s.Bind(2, groupPosition);
     while (s.Step() == SQLITE_ROW)
         result.push_back(ChannelTitle{s.Int64(0), s.Text(1)});
+    return result;
+}
+
+std::vector<ChannelTitle> UserLibrary::ChannelTitlesAfter(qint64 playlistId, int groupPosition,
+                                                          int afterPosition, int limit)
+{
+    std::vector<ChannelTitle> result;
+    if (limit <= 0)
+        return result;
+    sqlite::Statement s = db.Prepare("SELECT id, name, position FROM playlist_channels "
+                                     "WHERE playlist_id=? AND group_position=? AND position>? "
+                                     "ORDER BY position LIMIT ?;");
+    if (!s.IsValid())
+        return result;
+    s.Bind(1, playlistId);
+    s.Bind(2, groupPosition);
+    s.Bind(3, afterPosition);
+    s.Bind(4, limit);
+    result.reserve(size_t(limit));
+    while (s.Step() == SQLITE_ROW)
+        result.push_back(ChannelTitle{s.Int64(0), s.Text(1), s.Int(2)});
     return result;
 }
 

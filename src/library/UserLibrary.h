@@ -37,6 +37,7 @@ struct PlaylistGroup {
 struct ChannelTitle {
     qint64 id = 0;
     QString name;
+    int position = 0; // in the playlist: the key a page continues after
 };
 
 struct StoredChannel {
@@ -96,6 +97,10 @@ public:
     std::vector<StoredChannel> Channels(qint64 playlistId, int groupPosition);
     // The same channels with their names only: what filling a list needs.
     std::vector<ChannelTitle> ChannelTitles(qint64 playlistId, int groupPosition);
+    // At most `limit` of them, those after the one at playlist position
+    // `afterPosition` (-1: from the first), read from the group's index.
+    std::vector<ChannelTitle> ChannelTitlesAfter(qint64 playlistId, int groupPosition, int afterPosition,
+                                                 int limit);
     std::optional<StoredChannel> Channel(qint64 channelId);
 
     // After a conditional refresh answered "not modified".

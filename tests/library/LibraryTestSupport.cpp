@@ -1,5 +1,7 @@
 #include "LibraryTestSupport.h"
 
+#include <QDateTime>
+#include <lzma.h>
 #include <zlib.h>
 
 namespace librarytest {
@@ -31,6 +33,40 @@ QByteArray Gzip(const QByteArray& bytes)
     deflate(&stream, Z_FINISH);
     out.resize(qsizetype(stream.total_out));
     deflateEnd(&stream);
+    return out;
+}
+
+QByteArray Xz(const QByteArray& bytes)
+{
+    QByteArray out(qsizetype(lzma_stream_buffer_bound(size_t(bytes.size()))), Qt::Uninitialized);
+    size_t written = 0;
+    lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t*>(bytes.constData()),
+                            size_t(bytes.size()), reinterpret_cast<uint8_t*>(out.data()), &written, size_t(out.size()));
+    out.resize(qsizetype(written));
+    return out;
+}
+
+QByteArray GenerateGuide(int channels, int perChannel, qint64 start, const QString& prefix)
+{
+    const QByteArray p = prefix.toUtf8();
+    auto time = [](qint64 utc) {
+        return QDateTime::fromSecsSinceEpoch(utc + 3600, Qt::UTC).toString("yyyyMMddHHmmss").toLatin1() + " +0100";
+    };
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n<tv>\n";
+    for (int c = 0; c < channels; ++c) {
+        const QByteArray n = QByteArray::number(c);
+        out += "<channel id=\"" + p + n + ".example\"><display-name>" + p + n + "</display-name></channel>\n";
+    }
+    for (int c = 0; c < channels; ++c) {
+        const QByteArray n = QByteArray::number(c);
+        for (int i = 0; i < perChannel; ++i) {
+            const qint64 s = start + i * 1800;
+            out += "<programme start=\"" + time(s) + "\" stop=\"" + time(s + 1800) + "\" channel=\"" + p + n
+                 + ".example\"><title>" + p + " show " + QByteArray::number(i) + "</title><desc>About " + p
+                 + " show " + QByteArray::number(i) + " on channel " + n + ".</desc></programme>\n";
+        }
+    }
+    out += "</tv>\n";
     return out;
 }
 

@@ -24,5 +24,12 @@ QByteArray GeneratePlaylist(int count, const QString& prefix);
 
 // gzip-compressed `bytes`, as a server sends them with Content-Encoding: gzip.
 QByteArray Gzip(const QByteArray& bytes);
+// xz-compressed `bytes`, as `xz` writes them.
+QByteArray Xz(const QByteArray& bytes);
+
+// An XMLTV guide of `channels` channels "<prefix>N" (id "<prefix>N.example"),
+// each with `perChannel` half-hour programmes titled "<prefix> show N" from
+// `start` (seconds since the epoch, UTC) on, written with a +0100 offset.
+QByteArray GenerateGuide(int channels, int perChannel, qint64 start, const QString& prefix);
 
 } // namespace librarytest
