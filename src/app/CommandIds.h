@@ -1,27 +1,31 @@
 #pragma once
 
-// Command numbers of the main window. The accelerator numbers (327xx) are
-// handled exactly like the menu commands they stand for.
+// Command numbers of the main window: one table shared by the menus, the
+// context menu and the shortcuts, all handled by CLumivaneDlg::OnCommand. The
+// accelerator numbers (327xx) are handled exactly like the menu commands they
+// stand for. The numbers travel as the menu actions' int data.
 namespace cmd {
-constexpr int ID_SHOW_CHANNELS = 104;
-constexpr int ID_PLAY_STOP = 105;
-constexpr int ID_MUTE = 106;
-constexpr int ID_FULL_SCREEN = 107;
-constexpr int ID_NATIVE_SIZE = 108;
-constexpr int ID_STRETCH = 109;
-constexpr int ID_HIDE_MENU = 111;
-constexpr int ID_HIDE_CONTROLS = 112;
-constexpr int ID_ALWAYS_ON_TOP = 113;
-constexpr int ID_LANGUAGE = 114;
-constexpr int ID_ABOUT = 115;
-constexpr int ID_DONATE = 116;
+enum Id : int {
+    ID_SHOW_CHANNELS = 104,
+    ID_PLAY_STOP = 105,
+    ID_MUTE = 106,
+    ID_FULL_SCREEN = 107,
+    ID_NATIVE_SIZE = 108,
+    ID_STRETCH = 109,
+    ID_HIDE_MENU = 111,
+    ID_HIDE_CONTROLS = 112,
+    ID_ALWAYS_ON_TOP = 113,
+    ID_LANGUAGE = 114,
+    ID_ABOUT = 115,
+    ID_DONATE = 116,
 
-constexpr int ACCEL_PLAY_STOP = 32772;
-constexpr int ACCEL_MUTE = 32773;
-constexpr int ACCEL_HIDE_CONTROLS = 32775;
-constexpr int ACCEL_HIDE_MENU = 32776;
-constexpr int ACCEL_ALWAYS_ON_TOP = 32778;
+    ACCEL_PLAY_STOP = 32772,
+    ACCEL_MUTE = 32773,
+    ACCEL_HIDE_CONTROLS = 32775,
+    ACCEL_HIDE_MENU = 32776,
+    ACCEL_ALWAYS_ON_TOP = 32778,
 
-// The framework's help command (F1).
-constexpr int ID_HELP = 57670;
+    // The framework's help command (F1).
+    ID_HELP = 57670,
+};
 } // namespace cmd
