@@ -7,16 +7,14 @@ FUZZ_SECONDS ?= 180
 
 # Options of the sanitizer runtimes, exported to ctest and so to everything it
 # starts (test discovery, the tests, the program some tests run):
-# - halt_on_error / abort_on_error: the first report ends the process with a
-#   failure, so the test that caused it fails;
+# - halt_on_error: the first report ends the process with a failure, so the
+#   test that caused it fails;
 # - detect_leaks: LeakSanitizer checks at exit; tests/lsan-suppressions.txt
 #   names the only libraries whose own leaks are ignored (the playback engine,
 #   its decoders, D-Bus, fontconfig, Qt's platform plugins, the X/GL stack);
-# - detect_odr_violation=0: Qt's plugins and the libraries they load carry
-#   copies of the same globals by design, which is not a fault of ours;
-# - print_stacktrace: UndefinedBehaviorSanitizer prints where it happened.
+# - print_stacktrace: UndefinedBehaviorSanitizer says where it happened.
 SANITIZER_ENV = \
-  ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_odr_violation=0 \
+  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 

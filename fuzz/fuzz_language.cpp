@@ -24,10 +24,12 @@ QByteArray ShippedEnglishPack()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzsupport::QuietLogging();
-    static const QByteArray english = ShippedEnglishPack();
-    fuzzsupport::ClearScratchFolder();
     const QString& folder = fuzzsupport::ScratchFolder();
-    fuzzsupport::WriteFile(folder + QStringLiteral("Languages/English/Main.xml"), english);
+    static const bool englishWritten = [&folder] {
+        fuzzsupport::WriteFile(folder + QStringLiteral("Languages/English/Main.xml"), ShippedEnglishPack());
+        return true;
+    }();
+    (void)englishWritten;
     fuzzsupport::WriteFile(folder + QStringLiteral("Languages/Fuzzed/Main.xml"), fuzzsupport::Bytes(data, size));
 
     CLanguage language;
