@@ -17,7 +17,10 @@ bool SamePreferences(const CSettings& a, const CSettings& b)
            && a.windowRect == b.windowRect && a.channelRect == b.channelRect && a.language == b.language;
 }
 
-// XML keeps no carriage return in an attribute: it reads back as a line feed.
+// A carriage return in an attribute does not survive XML: tinyxml2 writes it
+// as it is and reads it back as a line feed (and its version 9 can even turn
+// a later "&" into one after a character reference). Values with one must
+// still load back, but need not compare equal.
 bool SurvivesXml(const QString& text) { return !text.contains(QLatin1Char('\r')); }
 
 } // namespace
