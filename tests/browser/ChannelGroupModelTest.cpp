@@ -255,6 +255,7 @@ TEST(ChannelGroupModel, CatalogueTreeKeepsLocalSubGroupsBeforeTheCountrysChannel
 
 TEST(ChannelGroupModel, RefreshFollowsTheCatalogueOpenedAgainAndNewLabels)
 {
+    QDir().mkpath(WorkDir());
     const QString other = WorkDir() + QStringLiteral("/Other.db");
     QString error;
     ASSERT_TRUE(CatalogueWriter::Write(other, {{"Only one", "http://127.0.0.1/1", "Music", "USA", 1}}, &error))

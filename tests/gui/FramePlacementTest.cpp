@@ -70,7 +70,8 @@ TEST(FramePlacement, ConversionsHoldExtremeEdgesWithoutOverflow)
     EXPECT_EQ(frameplacement::ToRect(Edges{298, 161, 848, 632}), QRect(298, 161, 550, 471));
 
     EXPECT_EQ(frameplacement::FromRect(QRect(298, 161, 550, 471)), (Edges{298, 161, 848, 632}));
-    EXPECT_EQ(frameplacement::FromRect(QRect(INT_MAX - 5, INT_MAX - 5, 6, 6)),
+    // Made from its corners: QRect(x, y, width, height) would overflow computing them.
+    EXPECT_EQ(frameplacement::FromRect(QRect(QPoint(INT_MAX - 5, INT_MAX - 5), QPoint(INT_MAX, INT_MAX))),
               (Edges{INT_MAX - 5, INT_MAX - 5, INT_MAX, INT_MAX}));
 }
 
