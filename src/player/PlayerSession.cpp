@@ -273,7 +273,7 @@ void PlayerSession::ReportFailure(const QString& engineError)
 {
     lastError = ClassifyFailure(lastLogError + "\n" + engineError);
     if (states.State() != PlayState::Ready && states.State() != PlayState::Stopped) {
-        qCWarning(lcPlayer).noquote() << "stream failed:" << currentAddress << "-" << lastError << "(engine:" << engineError + ")";
+        qCWarning(lcPlayer).noquote() << "stream failed:" << currentAddress.left(300) << "-" << lastError << "(engine:" << engineError + ")";
         emit failed(lastError);
     }
     Announce(states.Ended(PlayStateMachine::End::Error));

@@ -220,9 +220,12 @@ TEST_P(PlayerFailureTest, ReportsAnErrorAndReadyWithoutHanging)
     else
         address = server->Url("notvideo.ts");
 
+    LogCapture log;
     player.OpenUrl(address);
     ASSERT_EVENTUALLY(host.Saw(PlayState::Ready), 20000);
     EXPECT_EQ(host.Errors(), 1);
+    EXPECT_TRUE(log.Saw("orvantix.player", {"stream failed", address, GetParam().reason}))
+        << "the address and the reason are logged";
     EXPECT_FALSE(host.Saw(PlayState::Playing));
     EXPECT_TRUE(player.LastError().startsWith(GetParam().reason)) << player.LastError().toStdString();
     EXPECT_EQ(host.reasons.value(0), player.LastError()) << "the signal carries the reason";
