@@ -1,6 +1,7 @@
 #include "app/CLumivaneApp.h"
 
 #include "app/CLumivaneDlg.h"
+#include "app/DesktopLink.h"
 #include "platform/InstanceMarker.h"
 #include "gui/MessageBox.h"
 #include "platform/TerminationSignals.h"
@@ -66,6 +67,7 @@ int CLumivaneApp::Run(const commandline::Parsed& startup)
         mainWindow.Destroy();
         return 1;
     }
+    DesktopLink desktop(mainWindow, QDBusConnection::sessionBus());
     if (startup.kind != commandline::TargetKind::None) {
         // Queued, so it runs once the window's loop has shown it.
         QTimer::singleShot(0, &mainWindow, [window, channel = StartChannel(startup)] {

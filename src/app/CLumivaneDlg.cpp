@@ -348,6 +348,7 @@ void CLumivaneDlg::SetVolume(int volume)
     settings.soundVolume = volume;
     player.lastVolume = volume;
     player.put_volume(volume);
+    emit volumeChanged(volume);
 }
 
 void CLumivaneDlg::ToggleMute()

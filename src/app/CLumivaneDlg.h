@@ -75,6 +75,10 @@ public:
 
     const Channel& CurrentChannel() const { return currentChannel; }
 
+signals:
+    // The volume of the strip changed (slider, wheel or a remote), 0..100.
+    void volumeChanged(int volume);
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
