@@ -447,7 +447,9 @@ void CLumivaneDlg::OnTimer(int id)
         }
         ShowStatus(PlayState::Buffering);
     } else if (id == TIMER_KEEPAWAKE) {
-        if (!isMinimized())
+        if (keepAwake)
+            keepAwake();
+        else if (!isMinimized())
             screensaver::ResetIdleCountdown();
     }
 }

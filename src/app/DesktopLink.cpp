@@ -2,15 +2,37 @@
 
 #include "app/CLumivaneDlg.h"
 #include "app/CommandIds.h"
+#include "gui/ScreenSaver.h"
+
+#include <QEvent>
+
+namespace {
+
+bool StreamPlays(PlayState state)
+{
+    return state == PlayState::Playing || state == PlayState::Buffering || state == PlayState::Reconnecting;
+}
+
+} // namespace
 
 DesktopLink::DesktopLink(CLumivaneDlg& w, QDBusConnection bus)
     : window(w)
+    , inhibitor(bus, "Playing a television stream")
 {
     mpris.SetVolume(window.Settings().soundVolume);
     PublishState();
     mpris.Register(bus);
 
-    connect(&window.Player(), &PlayerSession::playStateChanged, this, [this] { PublishState(); });
+    connect(&window.Player(), &PlayerSession::playStateChanged, this, [this] {
+        PublishState();
+        CheckKeepAwake();
+    });
+    window.installEventFilter(this);
+    window.SetKeepAwake([this] {
+        CheckKeepAwake();
+        if (!inhibitor.ServiceAvailable() && !window.isMinimized())
+            screensaver::ResetIdleCountdown();
+    });
     connect(&window, &CLumivaneDlg::volumeChanged, &mpris, &MprisService::SetVolume);
 
     connect(&mpris, &MprisService::raiseRequested, this, [this] {
@@ -28,6 +50,24 @@ DesktopLink::DesktopLink(CLumivaneDlg& w, QDBusConnection bus)
         window.PlayPanel()->SetVolumeClamped(percent);
         window.SetVolume(percent);
     });
+}
+
+DesktopLink::~DesktopLink()
+{
+    window.SetKeepAwake(nullptr);
+    window.removeEventFilter(this);
+}
+
+void DesktopLink::CheckKeepAwake()
+{
+    inhibitor.Want(StreamPlays(window.Player().get_playState()) && !window.isMinimized());
+}
+
+bool DesktopLink::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &window && event->type() == QEvent::WindowStateChange)
+        CheckKeepAwake();
+    return false;
 }
 
 void DesktopLink::PublishState()
