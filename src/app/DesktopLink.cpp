@@ -17,7 +17,7 @@ bool StreamPlays(PlayState state)
 
 DesktopLink::DesktopLink(CLumivaneDlg& w, QDBusConnection bus)
     : window(w)
-    , inhibitor(bus, "Playing a television stream")
+    , inhibitor(bus, w.LanguagePack().Text(CLanguage::ScreenSaverReason))
 {
     mpris.SetVolume(window.Settings().soundVolume);
     PublishState();

@@ -63,6 +63,7 @@ TEST_F(KeepAwake, InhibitIsHeldWhilePlayingInAVisibleWindowAndReleasedInOrder)
 
     Play();
     ExpectCalls({"Inhibit 42"});
+    EXPECT_EQ(saver.LastReason(), window->LanguagePack().Text(CLanguage::ScreenSaverReason));
     EXPECT_FALSE(saver.LastReason().isEmpty());
 
     window->OnCommand(cmd::ACCEL_PLAY_STOP); // Space: stop
