@@ -1,12 +1,38 @@
 #include "app/CLumivaneApp.h"
 
 #include "app/CLumivaneDlg.h"
+#include "app/DesktopLink.h"
 #include "platform/InstanceMarker.h"
 #include "gui/MessageBox.h"
 #include "platform/TerminationSignals.h"
 
+#include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
+#include <QUrl>
 #include <clocale>
+
+namespace {
+
+// The channel the command line names: a local file is the user's own entry;
+// an address goes through the allow-list as one from outside, and is shown
+// without credentials.
+Channel StartChannel(const commandline::Parsed& startup)
+{
+    Channel channel;
+    channel.address = startup.target;
+    const bool file = startup.kind == commandline::TargetKind::File || startup.playlistIsFile;
+    if (file) {
+        channel.name = QFileInfo(startup.target).fileName();
+        channel.origin = streamaddress::Origin::User;
+    } else {
+        channel.name = QUrl(startup.target).toDisplayString(QUrl::RemoveUserInfo);
+        channel.origin = streamaddress::Origin::Outside;
+    }
+    return channel;
+}
+
+} // namespace
 
 CLumivaneApp::CLumivaneApp(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -18,7 +44,7 @@ CLumivaneApp::CLumivaneApp(int& argc, char** argv)
     setQuitOnLastWindowClosed(false);
 }
 
-int CLumivaneApp::Run()
+int CLumivaneApp::Run(const commandline::Parsed& startup)
 {
     InstanceMarker marker("OrvantixMutex");
     CLumivaneDlg mainWindow;
@@ -40,6 +66,14 @@ int CLumivaneApp::Run()
     if (!mainWindow.Initialise()) {
         mainWindow.Destroy();
         return 1;
+    }
+    DesktopLink desktop(mainWindow, QDBusConnection::sessionBus());
+    if (startup.kind != commandline::TargetKind::None) {
+        // Queued, so it runs once the window's loop has shown it.
+        QTimer::singleShot(0, &mainWindow, [window, channel = StartChannel(startup)] {
+            if (window)
+                window->PlayChannel(channel);
+        });
     }
     if (!ending)
         mainWindow.exec();

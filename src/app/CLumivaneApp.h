@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CommandLine.h"
+
 #include <QApplication>
 
 // The one application object: prepares the process, runs the main window
@@ -8,6 +10,7 @@ class CLumivaneApp : public QApplication {
 public:
     CLumivaneApp(int& argc, char** argv);
 
-    // Exit code: 0 after a normal close, 1 after the player error.
-    int Run();
+    // Exit code: 0 after a normal close, 1 after the player error. What the
+    // command line names plays as soon as the window is shown.
+    int Run(const commandline::Parsed& startup = {});
 };

@@ -348,6 +348,7 @@ void CLumivaneDlg::SetVolume(int volume)
     settings.soundVolume = volume;
     player.lastVolume = volume;
     player.put_volume(volume);
+    emit volumeChanged(volume);
 }
 
 void CLumivaneDlg::ToggleMute()
@@ -446,7 +447,9 @@ void CLumivaneDlg::OnTimer(int id)
         }
         ShowStatus(PlayState::Buffering);
     } else if (id == TIMER_KEEPAWAKE) {
-        if (!isMinimized())
+        if (keepAwake)
+            keepAwake();
+        else if (!isMinimized())
             screensaver::ResetIdleCountdown();
     }
 }

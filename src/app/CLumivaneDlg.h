@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QPointer>
+#include <functional>
 
 // The main window: menu strip, video view, status line and playback strip,
 // owner of the settings, the language pack, the favourites, the player
@@ -72,8 +73,15 @@ public:
     const TimerSet& Timers() const { return timers; }
     bool IsInitialised() const { return initialised != 0; }
     void TickForTesting(int timerId) { OnTimer(timerId); }
+    // What the keep-awake timer does at each tick while a stream plays;
+    // without one it restarts the screen saver's idle countdown.
+    void SetKeepAwake(std::function<void()> check) { keepAwake = std::move(check); }
 
     const Channel& CurrentChannel() const { return currentChannel; }
+
+signals:
+    // The volume of the strip changed (slider, wheel or a remote), 0..100.
+    void volumeChanged(int volume);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -126,4 +134,5 @@ private:
     Channel currentChannel;
     frameplacement::Placer placer{this};
     bool destroyed = false;
+    std::function<void()> keepAwake;
 };

@@ -307,8 +307,10 @@ void PlayerSession::Announce(const std::vector<PlayState>& newStates)
     // A stopped, ended or failed stream leaves a black area, not its last picture.
     if (!newStates.empty() && !states.IsOpen() && view)
         view->ClearFrame();
-    for (PlayState s : newStates)
+    for (PlayState s : newStates) {
+        qCDebug(lcPlayer, "play state %d", static_cast<int>(s));
         emit playStateChanged(s);
+    }
 }
 
 void PlayerSession::TakeFrame()

@@ -23,6 +23,7 @@ const QString builtInMessages[CLanguage::MessageCount] = {
                    "default settings."),
     QStringLiteral("The language pack %1 could not be read."),
     QStringLiteral("The language pack %1 has no line %2 in its section %3."),
+    QStringLiteral("Playing a television stream"),
 };
 
 QString LineText(const tinyxml2::XMLElement* element)

@@ -34,6 +34,8 @@ public:
         SettingsKeptAside,   // %1 where the unreadable file now is
         PackUnreadable,      // %1 the pack's file
         PackLineMissing,     // %1 the pack's file, %2 the line, %3 the section
+        // Told to the desktop while the screen saver is held off.
+        ScreenSaverReason,
         MessageCount
     };
 

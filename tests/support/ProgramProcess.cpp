@@ -7,7 +7,8 @@ namespace programprocess {
 
 QString Path() { return QString(ORVANTIX_PROGRAM_DIR) + "/orvantix"; }
 
-bool Start(QProcess& program, const QString& configHome, const QString& path, const QProcessEnvironment& overrides)
+bool Start(QProcess& program, const QString& configHome, const QString& path, const QProcessEnvironment& overrides,
+           const QStringList& arguments)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -16,7 +17,7 @@ bool Start(QProcess& program, const QString& configHome, const QString& path, co
     env.insert(overrides);
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(configHome);
-    program.start(path, {});
+    program.start(path, arguments);
     if (!program.waitForStarted(5000))
         return false;
     QTest::qWait(1500);

@@ -1,0 +1,36 @@
+#include "desktop/MprisAdaptors.h"
+
+#include "desktop/MprisService.h"
+
+#include <cmath>
+
+MprisRootAdaptor::MprisRootAdaptor(MprisService* s)
+    : QDBusAbstractAdaptor(s)
+    , service(s)
+{
+}
+
+void MprisRootAdaptor::Raise() { emit service->raiseRequested(); }
+void MprisRootAdaptor::Quit() { emit service->quitRequested(); }
+
+MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService* s)
+    : QDBusAbstractAdaptor(s)
+    , service(s)
+{
+}
+
+QString MprisPlayerAdaptor::PlaybackStatus() const { return service->PlaybackStatus(); }
+QVariantMap MprisPlayerAdaptor::Metadata() const { return service->Metadata(); }
+double MprisPlayerAdaptor::Volume() const { return service->Volume(); }
+
+void MprisPlayerAdaptor::SetVolume(double volume)
+{
+    // NaN and values beyond the range are held to it.
+    const double clamped = std::isnan(volume) ? 0.0 : std::clamp(volume, 0.0, 1.0);
+    emit service->volumeRequested(static_cast<int>(std::lround(clamped * 100)));
+}
+
+void MprisPlayerAdaptor::Pause() { emit service->pauseRequested(); }
+void MprisPlayerAdaptor::PlayPause() { emit service->playPauseRequested(); }
+void MprisPlayerAdaptor::Stop() { emit service->stopRequested(); }
+void MprisPlayerAdaptor::Play() { emit service->playRequested(); }
