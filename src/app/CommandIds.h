@@ -15,6 +15,7 @@ constexpr int ID_ALWAYS_ON_TOP = 113;
 constexpr int ID_LANGUAGE = 114;
 constexpr int ID_ABOUT = 115;
 constexpr int ID_DONATE = 116;
+constexpr int ID_ADD_PLAYLIST = 117;
 
 constexpr int ACCEL_PLAY_STOP = 32772;
 constexpr int ACCEL_MUTE = 32773;

@@ -34,6 +34,26 @@ public:
         SettingsKeptAside,   // %1 where the unreadable file now is
         PackUnreadable,      // %1 the pack's file
         PackLineMissing,     // %1 the pack's file, %2 the line, %3 the section
+        AddPlaylistCommand,  // menu item
+        PlaylistsTab,
+        PlaylistDialogCaption,
+        PlaylistNameLabel,
+        PlaylistSourceLabel,
+        PlaylistBrowse,
+        PlaylistNeedsName,
+        PlaylistNeedsSource,
+        PlaylistFileFilter,  // file chooser filter
+        PlaylistOtherGroup,  // channels without a group
+        PlaylistDownloadingPercent, // %1 percent
+        PlaylistDownloading, // size unknown
+        PlaylistImporting,   // %1 channels read so far
+        PlaylistNotRefreshed, // %1 the reason
+        PlaylistRefresh,
+        PlaylistRename,
+        PlaylistRemove,
+        PlaylistRenameCaption,
+        PlaylistRenameLabel,
+        PlaylistLibraryNotOpened, // %1 the reason
         MessageCount
     };
 
