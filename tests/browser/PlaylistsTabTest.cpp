@@ -5,6 +5,7 @@
 #include "catalogue/ChannelGroupModel.h"
 #include "gui/Modal.h"
 #include "support/Eventually.h"
+#include "library/UserLibrary.h"
 #include "support/LocalHttpServer.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -292,6 +294,70 @@ TEST_F(PlaylistsTab, FromAnAddressWithProgressAndAFailureThatKeepsTheChannels)
     EXPECT_FALSE(item.data(Qt::ToolTipRole).toString().isEmpty());
     EXPECT_EQ(Rows(item), (QStringList{"News", "Music", "Other"}));
     EXPECT_EQ(tree->Library().Playlist(id)->channelCount, 4);
+}
+
+// At start only playlists from an address whose copy is old are read again.
+TEST_F(PlaylistsTab, OldAddressPlaylistsAreReadAtStart)
+{
+    ScratchFolder served;
+    for (const char* name : {"old.m3u", "fresh.m3u"}) {
+        QFile file(served.Path() + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(playlist);
+    }
+    LocalHttpServer server(served.Path());
+    ASSERT_TRUE(server.Start());
+    qint64 old = 0;
+    qint64 fresh = 0;
+    {
+        UserLibrary library;
+        ASSERT_TRUE(library.Open(scratch.Path() + "Library.db"));
+        old = library.AddPlaylist("Old", server.Url("old.m3u"));
+        fresh = library.AddPlaylist("Fresh", server.Url("fresh.m3u"));
+        ASSERT_TRUE(library.MarkRefreshed(fresh, QDateTime::currentDateTimeUtc().addSecs(-3600)));
+    }
+    OpenWithLibrary();
+    ASSERT_EVENTUALLY(tree->Library().Playlist(old)->channelCount == 4, 10000);
+    ASSERT_EVENTUALLY(tree->Status(old).isEmpty(), 5000);
+    EXPECT_EQ(server.Requests(), 1);
+    EXPECT_TRUE(server.LastRequestHead().startsWith("GET /old.m3u ")) << server.LastRequestHead().toStdString();
+    EXPECT_EQ(tree->Library().Playlist(fresh)->channelCount, 0);
+}
+
+// While a playlist is downloaded and imported its item says how far it got.
+TEST_F(PlaylistsTab, ProgressIsShownOnTheItem)
+{
+    ScratchFolder served;
+    {
+        QFile file(served.Path() + "big.m3u");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#EXTM3U\n");
+        // Enough channels for the importer to report progress (it does so
+        // at most every 100 ms).
+        for (int i = 0; i < 60000; ++i)
+            file.write(QStringLiteral("#EXTINF:-1 group-title=\"G%1\",Channel %2\nhttp://example.test/%2.ts\n")
+                           .arg(i % 7)
+                           .arg(i)
+                           .toUtf8());
+    }
+    LocalHttpServer server(served.Path());
+    ASSERT_TRUE(server.Start());
+    server.SetThrottle(2'000'000);
+    OpenWithLibrary();
+    QStringList seen;
+    QObject::connect(tree->model(), &QAbstractItemModel::dataChanged, tree, [&](const QModelIndex& index) {
+        const QString text = index.data().toString();
+        if (seen.isEmpty() || seen.last() != text)
+            seen.append(text);
+    });
+    AnswerDialog("Big", server.Url("big.m3u"));
+    browser->AddPlaylist();
+    ASSERT_EVENTUALLY(tree->model()->rowCount() == 1 && tree->model()->index(0, 0).data().toString() == "Big", 20000);
+    const QRegularExpression percent("^Big — Downloading \\d+%$");
+    EXPECT_TRUE(seen.indexOf(percent) >= 0) << seen.join('|').toStdString();
+    const QRegularExpression importing("^Big \u2014 Importing [0-9,.\u00a0 ]+ channels$");
+    EXPECT_TRUE(seen.indexOf(importing) >= 0) << seen.join('|').toStdString();
+    EXPECT_EQ(tree->Library().Playlist(tree->SelectedPlaylist())->channelCount, 60000);
 }
 
 TEST_F(PlaylistsTab, DroppedFileIsAdded)
