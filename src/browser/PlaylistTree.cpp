@@ -16,6 +16,23 @@
 #include <QMenu>
 #include <QSet>
 
+namespace {
+
+// Why a playlist could not be read, in the pack's language.
+QString FailureText(const CLanguage* pack, const PlaylistFailure& failure)
+{
+    const int problem = int(failure.problem);
+    constexpr int first = int(PlaylistProblem::InvalidAddress);
+    constexpr int last = int(PlaylistProblem::LibraryError);
+    if (!pack || problem < first || problem > last)
+        return DescribeFailure(failure);
+    const auto message = CLanguage::Message(CLanguage::PlaylistFailedInvalidAddress + problem - first);
+    const QString text = pack->Text(message);
+    return text.contains(QLatin1String("%1")) ? text.arg(failure.detail) : text;
+}
+
+} // namespace
+
 // The library's rows as the view shows them: pictures for image numbers,
 // and a playlist's progress or failure beside its name and in its tooltip.
 class PlaylistItems : public QIdentityProxyModel {
@@ -257,7 +274,7 @@ void PlaylistTree::OnFinished(qint64 playlistId, const RefreshOutcome& outcome)
             ShowStatus(playlistId, QString());
             return;
         }
-        const QString reason = DescribeFailure(outcome.summary.failure);
+        const QString reason = FailureText(pack, outcome.summary.failure);
         ShowStatus(playlistId, pack->Text(CLanguage::PlaylistNotRefreshed).arg(reason), reason);
         return;
     }

@@ -43,6 +43,20 @@ const QString builtInMessages[CLanguage::MessageCount] = {
     QStringLiteral("Rename playlist"),
     QStringLiteral("New name:"),
     QStringLiteral("The playlist library could not be opened: %1"),
+    QStringLiteral("Only http and https addresses can be downloaded: %1"),
+    QStringLiteral("The server has no playlist at this address (not found)."),
+    QStringLiteral("The server refused the request (HTTP %1)."),
+    QStringLiteral("The server refused the connection."),
+    QStringLiteral("The server name %1 was not found."),
+    QStringLiteral("A secure connection to the server could not be made: %1"),
+    QStringLiteral("The server stopped sending data."),
+    QStringLiteral("The playlist is larger than %1."),
+    QStringLiteral("The server redirected too many times."),
+    QStringLiteral("The server redirected to an address that is not allowed."),
+    QStringLiteral("This is not a playlist (%1)."),
+    QStringLiteral("The download failed: %1"),
+    QStringLiteral("The playlist file could not be read: %1"),
+    QStringLiteral("The library could not be written: %1"),
 };
 
 QString LineText(const tinyxml2::XMLElement* element)

@@ -54,6 +54,20 @@ public:
         PlaylistRenameCaption,
         PlaylistRenameLabel,
         PlaylistLibraryNotOpened, // %1 the reason
+        PlaylistFailedInvalidAddress, // in PlaylistProblem order; %1 the detail
+        PlaylistFailedNotFound,
+        PlaylistFailedHttpError,
+        PlaylistFailedConnectionRefused,
+        PlaylistFailedHostNotFound,
+        PlaylistFailedTlsFailure,
+        PlaylistFailedTimeout,
+        PlaylistFailedTooLarge,
+        PlaylistFailedTooManyRedirects,
+        PlaylistFailedRedirectRefused,
+        PlaylistFailedNotAPlaylist,
+        PlaylistFailedNetworkError,
+        PlaylistFailedCannotRead,
+        PlaylistFailedLibraryError,
         MessageCount
     };
 

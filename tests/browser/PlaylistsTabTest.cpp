@@ -288,7 +288,7 @@ TEST_F(PlaylistsTab, FromAnAddressWithProgressAndAFailureThatKeepsTheChannels)
     tree->Refresh(id);
     EXPECT_EQ(tree->Status(id), "Downloading...") << "shown at once";
     ASSERT_EVENTUALLY(!tree->Refresher()->IsRunning(id), 10000);
-    EXPECT_TRUE(tree->Status(id).startsWith("Not refreshed: ")) << tree->Status(id).toStdString();
+    EXPECT_EQ(tree->Status(id), "Not refreshed: The server has no playlist at this address (not found).");
     const QModelIndex item = Row(QModelIndex(), "Served \u2014 " + tree->Status(id));
     ASSERT_TRUE(item.isValid()) << Rows().join('|').toStdString();
     EXPECT_FALSE(item.data(Qt::ToolTipRole).toString().isEmpty());
