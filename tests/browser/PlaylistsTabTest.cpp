@@ -9,6 +9,8 @@
 #include "support/LocalHttpServer.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QContextMenuEvent>
 #include <QInputDialog>
@@ -172,6 +174,7 @@ TEST_F(PlaylistsTab, AddFromFileExpandPlayFavouriteRenameRemove)
     ASSERT_EQ(owner.plays.size(), 2u);
     EXPECT_EQ(owner.plays[1].url, "http://example.test/loose.ts");
 
+    EXPECT_FALSE(QFile::exists(CFavorites::FilePath(scratch.Path()))) << "adding and playing leave the favourites alone";
     // Add to favourites: the name and the address, as typed into the add-channel dialog.
     ASSERT_TRUE(Enabled(CChannelDlg::ID_ADD_TO_FAVORITES));
     browser->OnCommand(CChannelDlg::ID_ADD_TO_FAVORITES);
@@ -369,6 +372,19 @@ TEST_F(PlaylistsTab, DroppedFileIsAdded)
     ASSERT_TRUE(browser->AddDroppedPlaylists(data));
     ASSERT_EVENTUALLY(Row(QModelIndex(), "dropped list").isValid(), 10000);
     EXPECT_EQ(tree->Library().Playlists().size(), 1u);
+
+    // Through the window's own drop handling, as a file manager drops it.
+    const QString second = WriteFile("second.m3u", playlist);
+    QMimeData dragged;
+    dragged.setUrls({QUrl::fromLocalFile(second)});
+    const QPoint at(20, 60);
+    QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(browser.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(browser.get(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_EVENTUALLY(Row(QModelIndex(), "second").isValid(), 10000);
 
     QMimeData junk;
     junk.setText("not a playlist");
