@@ -10,6 +10,7 @@
 #include "gui/MessageBox.h"
 #include "gui/Modal.h"
 #include "gui/ScreenSaver.h"
+#include "library/UserLibrary.h"
 #include "settings/CAboutDlg.h"
 #include "settings/CDonateDlg.h"
 #include "settings/CLanguageDlg.h"
@@ -20,6 +21,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
@@ -116,7 +120,10 @@ bool CLumivaneDlg::Initialise()
     channelDlg.folder = programFolder;
     channelDlg.dataFolder = dataFolder;
     channelDlg.favorites = &favorites;
+    channelDlg.libraryPath = UserLibrary::DefaultPath();
     channelDlg.Create(this);
+    // A playlist file or link dropped here is added as on the browser.
+    setAcceptDrops(true);
     channelDlg.PlaceAt(settings.channelRect);
     ConnectParts();
     channelDlg.show();
@@ -153,6 +160,7 @@ void CLumivaneDlg::CreateAccelerators()
         {QKeySequence(Qt::CTRL | Qt::Key_M), cmd::ACCEL_HIDE_MENU},
         {QKeySequence(Qt::CTRL | Qt::Key_T), cmd::ACCEL_ALWAYS_ON_TOP},
         {QKeySequence(Qt::Key_F1), cmd::ID_HELP},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), cmd::ID_ADD_PLAYLIST},
     };
     for (const auto& [sequence, command] : keys) {
         auto* shortcut = new QShortcut(sequence, this);
@@ -399,7 +407,7 @@ void CLumivaneDlg::PlayChannel(const Channel& channel)
     // Put the new text and button on screen before the player starts.
     statusLine.repaint();
     playPanel.repaint();
-    player.OpenUrl(channel.address, channel.origin);
+    player.OpenUrl(channel.address, channel.origin, channel.headers);
     timers.Start(TIMER_KEEPAWAKE, 30000);
 }
 
@@ -468,6 +476,9 @@ void CLumivaneDlg::OnCommand(int id)
     case cmd::ID_SHOW_CHANNELS:
         channelDlg.ShowAndFocus();
         break;
+    case cmd::ID_ADD_PLAYLIST:
+        channelDlg.AddPlaylist();
+        break;
     case cmd::ID_PLAY_STOP:
     case cmd::ACCEL_PLAY_STOP:
         if (!playPanel.channelLoaded)
@@ -532,4 +543,16 @@ void CLumivaneDlg::OnCommand(int id)
         // The help command (F1) and anything unknown do nothing.
         break;
     }
+}
+
+void CLumivaneDlg::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls() || event->mimeData()->hasText())
+        event->acceptProposedAction();
+}
+
+void CLumivaneDlg::dropEvent(QDropEvent* event)
+{
+    if (channelDlg.AddDroppedPlaylists(*event->mimeData()))
+        event->acceptProposedAction();
 }

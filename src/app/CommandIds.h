@@ -18,6 +18,7 @@ enum Id : int {
     ID_LANGUAGE = 114,
     ID_ABOUT = 115,
     ID_DONATE = 116,
+    ID_ADD_PLAYLIST = 117,
 
     ACCEL_PLAY_STOP = 32772,
     ACCEL_MUTE = 32773,

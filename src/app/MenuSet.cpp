@@ -20,6 +20,8 @@ constexpr Item items[] = {
     {cmd::ID_HIDE_CONTROLS, 10, 6, "\tCtrl+H"}, {cmd::ID_HIDE_MENU, 11, 7, "\tCtrl+M"},
     {cmd::ID_ALWAYS_ON_TOP, 12, 8, "\tCtrl+T"}, {cmd::ID_LANGUAGE, 13, -1, ""},
     {cmd::ID_ABOUT, 14, -1, ""},            {cmd::ID_DONATE, 15, 9, ""},
+    // Its text is a line of the section Messages in both menus.
+    {cmd::ID_ADD_PLAYLIST, -1, -1, "\tCtrl+O"},
 };
 
 const Item& ItemOf(int command)
@@ -35,12 +37,12 @@ constexpr int Rule = 0;
 
 // Layouts: command numbers, Rule for a separator.
 const std::vector<int> mainLayouts[4] = {
-    {cmd::ID_SHOW_CHANNELS},
+    {cmd::ID_SHOW_CHANNELS, cmd::ID_ADD_PLAYLIST},
     {cmd::ID_PLAY_STOP, cmd::ID_MUTE, Rule, cmd::ID_FULL_SCREEN, cmd::ID_NATIVE_SIZE, cmd::ID_STRETCH},
     {cmd::ID_HIDE_CONTROLS, cmd::ID_HIDE_MENU, Rule, cmd::ID_ALWAYS_ON_TOP, Rule, cmd::ID_LANGUAGE},
     {cmd::ID_ABOUT, cmd::ID_DONATE},
 };
-const std::vector<int> contextLayout = {cmd::ID_SHOW_CHANNELS, Rule, cmd::ID_PLAY_STOP, cmd::ID_MUTE, Rule,
+const std::vector<int> contextLayout = {cmd::ID_SHOW_CHANNELS, cmd::ID_ADD_PLAYLIST, Rule, cmd::ID_PLAY_STOP, cmd::ID_MUTE, Rule,
                                         cmd::ID_FULL_SCREEN, cmd::ID_NATIVE_SIZE, cmd::ID_STRETCH, Rule,
                                         cmd::ID_HIDE_CONTROLS, cmd::ID_HIDE_MENU, Rule, cmd::ID_ALWAYS_ON_TOP,
                                         Rule, cmd::ID_DONATE};
@@ -66,7 +68,8 @@ void Append(QMenu& menu, const std::vector<int>& layout, bool context, const CLa
             continue;
         }
         const Item& item = ItemOf(command);
-        const QString text = context ? pack.Line(CLanguage::ContextMenu, item.contextLine)
+        const QString text = command == cmd::ID_ADD_PLAYLIST ? pack.Text(CLanguage::AddPlaylistCommand)
+                             : context                       ? pack.Line(CLanguage::ContextMenu, item.contextLine)
                                      : pack.Line(CLanguage::MainMenu, item.mainLine);
         QAction* action = menu.addAction(text + QString::fromLatin1(item.suffix));
         action->setData(command);

@@ -1,18 +1,25 @@
 #include "browser/CChannelDlg.h"
 
 #include "browser/CDlgAdd.h"
+#include "browser/CDlgAddPlaylist.h"
+#include "browser/PlaylistTree.h"
 #include "catalogue/CFavorites.h"
 #include "browser/ChannelIcons.h"
 #include "catalogue/ChannelName.h"
 #include "catalogue/FavoriteRules.h"
 #include "gui/DialogUnits.h"
 #include "gui/FramePlacement.h"
+#include "gui/MessageBox.h"
 #include "gui/Modal.h"
 #include "settings/CLanguage.h"
 #include "settings/Labelling.h"
 
 #include <QHeaderView>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QTimer>
 #include <QLayout>
 #include <QListWidget>
 #include <QTabBar>
@@ -94,6 +101,14 @@ void CChannelDlg::Create(QWidget* owner)
     database.Open();
     FillGroups();
     FillFavorites();
+    if (!libraryPath.isEmpty()) {
+        if (playlists->Open(libraryPath))
+            // After the window is up: a refresh never delays the start.
+            QTimer::singleShot(0, playlists, [this] { playlists->RefreshDue(); });
+        else if (pack)
+            messagebox::Show(this, pack->Text(CLanguage::PlaylistLibraryNotOpened).arg(playlists->ErrorMessage()),
+                             windowTitle(), messagebox::Icon::Warning);
+    }
 }
 
 QToolBar* CChannelDlg::AddBar(int id)
@@ -137,6 +152,7 @@ void CChannelDlg::BuildControls()
     tabs->setElideMode(Qt::ElideRight);
     tabs->addTab(ProgramIcon(129), QString());
     tabs->addTab(ProgramIcon(130), QString());
+    tabs->addTab(ProgramIcon(129), QString());
     connect(tabs, &QTabBar::currentChanged, this, [this](int index) { SwitchTab(index); });
 
     playBar = AddBar(IDC_PLAY_BAR);
@@ -184,6 +200,15 @@ void CChannelDlg::BuildControls()
     connect(list, &QListWidget::itemSelectionChanged, this, [this] { OnListSelection(); });
     connect(list, &QListWidget::itemDoubleClicked, this, [this] { PlayFavorite(); });
 
+    playlists = new PlaylistTree(pack, channelImages, this);
+    playlists->hide();
+    connect(playlists, &PlaylistTree::channelChosen, this, &CChannelDlg::channelChosen);
+    connect(playlists, &PlaylistTree::selectionChanged, this, [this] { OnPlaylistSelection(); });
+    connect(playlists, &PlaylistTree::addPlaylistWanted, this, [this] { AddPlaylist(); });
+    connect(playlists, &PlaylistTree::playWanted, this, [this] { OnCommand(ID_PLAY_SELECTED); });
+    connect(playlists, &PlaylistTree::favouriteWanted, this, [this] { AddPlaylistChannelToFavorites(); });
+    setAcceptDrops(true);
+
     tree->raise();
 }
 
@@ -206,6 +231,7 @@ void CChannelDlg::ApplyTexts()
         setWindowTitle(line(Caption));
         tabs->setTabText(0, line(CatalogueTab));
         tabs->setTabText(1, line(FavoritesTab));
+        tabs->setTabText(TabPlaylists, pack->Text(CLanguage::PlaylistsTab));
         Button(ID_PLAY_SELECTED)->setText(line(PlayText));
         Button(ID_PLAY_SELECTED)->setToolTip(line(PlayTip));
         Button(ID_ADD_TO_FAVORITES)->setToolTip(line(AddTip));
@@ -236,6 +262,7 @@ void CChannelDlg::Layout()
     tabs->setGeometry(layout.tabs);
     tree->setGeometry(layout.view);
     list->setGeometry(layout.view);
+    playlists->setGeometry(layout.view);
     PlaceBars();
 }
 
@@ -343,9 +370,28 @@ void CChannelDlg::OnListSelection()
         Button(id)->setEnabled(selected);
 }
 
+void CChannelDlg::OnPlaylistSelection()
+{
+    if (tabs->currentIndex() != TabPlaylists)
+        return;
+    const bool channel = playlists->SelectedChannel().has_value();
+    Button(ID_PLAY_SELECTED)->setEnabled(channel);
+    Button(ID_ADD_TO_FAVORITES)->setEnabled(channel);
+}
+
 void CChannelDlg::SwitchTab(int index)
 {
-    if (index == 1) {
+    if (index == TabPlaylists) {
+        favoritesBar->hide();
+        addBar->show();
+        tree->hide();
+        list->hide();
+        playlists->show();
+        playlists->raise();
+        playlists->setFocus();
+        OnPlaylistSelection();
+    } else if (index == 1) {
+        playlists->hide();
         Button(ID_PLAY_SELECTED)->setEnabled(SelectedRow() >= 0);
         favoritesBar->show();
         addBar->hide();
@@ -360,6 +406,7 @@ void CChannelDlg::SwitchTab(int index)
         favoritesBar->hide();
         addBar->show();
         list->hide();
+        playlists->hide();
         tree->show();
         tree->raise();
         tree->setFocus();
@@ -370,7 +417,10 @@ void CChannelDlg::OnCommand(int id)
 {
     switch (id) {
     case ID_PLAY_SELECTED:
-        if (tabs->currentIndex() == 0)
+        if (tabs->currentIndex() == TabPlaylists) {
+            if (const auto channel = playlists->SelectedChannel())
+                emit channelChosen(*channel);
+        } else if (tabs->currentIndex() == 0)
             PlayChannel();
         else
             PlayFavorite();
@@ -388,7 +438,10 @@ void CChannelDlg::OnCommand(int id)
         MoveFavorite(1);
         break;
     case ID_ADD_TO_FAVORITES:
-        AddToFavorites();
+        if (tabs->currentIndex() == TabPlaylists)
+            AddPlaylistChannelToFavorites();
+        else
+            AddToFavorites();
         break;
     default:
         break;
@@ -462,6 +515,54 @@ void CChannelDlg::AddToFavorites()
     SaveFavorites();
 }
 
+void CChannelDlg::AddPlaylistChannelToFavorites()
+{
+    const std::optional<Channel> channel = playlists->SelectedChannel();
+    if (!channel || !favorites)
+        return;
+    Button(ID_ADD_TO_FAVORITES)->setEnabled(false);
+    // As the add-channel dialog adds it: a name and the address typed in.
+    favorites->Append(channel->name, CFavorites::TypedInIcon, QByteArray(), channel->address);
+    AppendListItem(channel->name, CFavorites::TypedInIcon);
+    SaveFavorites();
+}
+
+void CChannelDlg::AddPlaylist()
+{
+    if (!created)
+        return;
+    ShowAndFocus();
+    tabs->setCurrentIndex(TabPlaylists);
+    CDlgAddPlaylist dialog(pack, this);
+    if (modal::RunDialog(dialog) != QDialog::Accepted)
+        return;
+    playlists->Add(dialog.playlistName, dialog.source);
+}
+
+bool CChannelDlg::AddDroppedPlaylists(const QMimeData& data)
+{
+    const QStringList sources = CDlgAddPlaylist::DroppedSources(data);
+    if (sources.isEmpty() || !created)
+        return false;
+    ShowAndFocus();
+    tabs->setCurrentIndex(TabPlaylists);
+    for (const QString& source : sources)
+        playlists->Add(CDlgAddPlaylist::NameFor(source), source);
+    return true;
+}
+
+void CChannelDlg::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!CDlgAddPlaylist::DroppedSources(*event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CChannelDlg::dropEvent(QDropEvent* event)
+{
+    if (AddDroppedPlaylists(*event->mimeData()))
+        event->acceptProposedAction();
+}
+
 void CChannelDlg::NewFavorite()
 {
     if (!favorites)
@@ -520,6 +621,7 @@ void CChannelDlg::RefreshTexts()
     list->clear();
     FillFavorites();
     list->setUpdatesEnabled(true);
+    playlists->Rebuild();
     // Nothing is selected in either view now: Play, add, delete and the
     // moves stay disabled until something is selected again.
     OnTreeSelection();
@@ -548,7 +650,9 @@ void CChannelDlg::ShowAndFocus()
     show();
     raise();
     activateWindow();
-    if (tabs->currentIndex() == 1)
+    if (tabs->currentIndex() == TabPlaylists)
+        playlists->setFocus();
+    else if (tabs->currentIndex() == 1)
         list->setFocus();
     else
         tree->setFocus();

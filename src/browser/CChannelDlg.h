@@ -13,6 +13,8 @@
 #include <memory>
 
 class CFavorites;
+class PlaylistTree;
+class QMimeData;
 class CLanguage;
 class ChannelIcons;
 class QListWidget;
@@ -34,6 +36,9 @@ public:
     static constexpr int IDC_CHANNEL_TREE = 1000;
     static constexpr int IDC_CHANNEL_TABS = 1001;
     static constexpr int IDC_FAVORITES_LIST = 1007;
+    static constexpr int TabCatalogue = 0;
+    static constexpr int TabFavorites = 1;
+    static constexpr int TabPlaylists = 2;
     static constexpr int IDC_PLAY_BAR = 123;
     static constexpr int IDC_FAVORITES_BAR = 124;
     static constexpr int IDC_ADD_BAR = 141;
@@ -65,6 +70,7 @@ public:
     QString folder;             // program folder, ending with "/": "icons.rcc"
     QString dataFolder;         // favourites are saved here after each change; empty: not saved
     CFavorites* favorites = nullptr;
+    QString libraryPath;        // the user's Library.db; empty: the Playlists tab stays empty
 
     // The window's restored outer rectangle, kept up to date while it is
     // shown and recorded once more by DestroyWindow.
@@ -91,10 +97,17 @@ public:
     void PlayFavorite();
     void FillFavorites();
 
+    // Runs the add-playlist dialog (through gui/Modal) and adds what it gives,
+    // showing the Playlists tab.
+    void AddPlaylist();
+    // Adds the playlist files and addresses among dropped data; false when
+    // there are none.
+    bool AddDroppedPlaylists(const QMimeData& data);
 
     QTabBar* Tabs() const { return tabs; }
     QTreeWidget* Tree() const { return tree; }
     QListWidget* List() const { return list; }
+    PlaylistTree* Playlists() const { return playlists; }
     // The button or bar of that number, or nullptr.
     QToolButton* Button(int id) const;
     QToolBar* Bar(int id) const;
@@ -116,6 +129,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildControls();
@@ -131,6 +146,8 @@ private:
     void OnTreeSelection();
     void OnListSelection();
     void AddToFavorites();
+    void AddPlaylistChannelToFavorites();
+    void OnPlaylistSelection();
     void NewFavorite();
     void DeleteFavorite();
     void MoveFavorite(int step);
@@ -149,6 +166,7 @@ private:
     QTabBar* tabs = nullptr;
     QTreeWidget* tree = nullptr;
     QListWidget* list = nullptr;
+    PlaylistTree* playlists = nullptr;
     QToolBar* playBar = nullptr;
     QToolBar* favoritesBar = nullptr;
     QToolBar* addBar = nullptr;

@@ -1,5 +1,6 @@
 #include "player/PlayerSession.h"
 
+#include "player/LoadOptions.h"
 #include "player/VideoRenderer.h"
 #include "player/VideoWidget.h"
 
@@ -182,10 +183,11 @@ void PlayerSession::SetFlag(const char* name, bool value)
     mpv_set_property_async(engine, 0, name, MPV_FORMAT_FLAG, &flag);
 }
 
-void PlayerSession::OpenUrl(const QString& address, streamaddress::Origin origin)
+void PlayerSession::OpenUrl(const QString& address, streamaddress::Origin origin, const StreamHeaders& headers)
 {
     currentAddress = address;
     currentOrigin = origin;
+    currentHeaders = headers;
     ++openSerial;
     stopRequested = false;
     lastError.clear();
@@ -204,7 +206,10 @@ void PlayerSession::OpenUrl(const QString& address, streamaddress::Origin origin
     // Until the engine starts this load, what it reports belongs to the
     // stream being replaced; the load's reply names the entry to wait for.
     wantedEntry = lastWantedEntry = -1;
-    const char* args[] = {"loadfile", utf8.constData(), "replace", nullptr};
+    // Per-file options: the engine drops them when this stream ends.
+    const QByteArray options = loadoptions::FromHeaders(headers);
+    const char* args[] = {"loadfile", utf8.constData(), "replace", options.isEmpty() ? nullptr : options.constData(),
+                          nullptr};
     mpv_command_async(engine, LoadReplyBase + uint64_t(openSerial), args);
 }
 
@@ -234,7 +239,7 @@ void PlayerSession::play()
         return;
     if (states.State() == PlayState::Playing || states.State() == PlayState::Buffering)
         return;
-    OpenUrl(currentAddress, currentOrigin);
+    OpenUrl(currentAddress, currentOrigin, currentHeaders);
 }
 
 void PlayerSession::stop()

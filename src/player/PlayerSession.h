@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/Channel.h"
 #include "catalogue/StreamAddress.h"
 #include "player/PlayState.h"
 #include "player/PlayStateMachine.h"
@@ -45,8 +46,10 @@ public:
 
     // Plays `address` when the allow-list lets it through for its origin
     // (streamaddress::Check); a refused address never reaches the engine and
-    // is reported as a stream that failed, its reason logged.
-    void OpenUrl(const QString& address, streamaddress::Origin origin = streamaddress::Origin::Outside);
+    // is reported as a stream that failed, its reason logged. `headers` go
+    // with this stream's requests only.
+    void OpenUrl(const QString& address, streamaddress::Origin origin = streamaddress::Origin::Outside,
+                 const StreamHeaders& headers = {});
     void SetMute(bool on);
 
     void put_stretchToFit(bool stretch);
@@ -112,6 +115,7 @@ private:
     int bufferingProgress = 0;
     QString currentAddress;
     streamaddress::Origin currentOrigin = streamaddress::Origin::Outside;
+    StreamHeaders currentHeaders;
     QString lastLogError;
     QString lastError;
     int openSerial = 0;

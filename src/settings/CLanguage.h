@@ -36,6 +36,40 @@ public:
         PackLineMissing,     // %1 the pack's file, %2 the line, %3 the section
         // Told to the desktop while the screen saver is held off.
         ScreenSaverReason,
+        AddPlaylistCommand,  // menu item
+        PlaylistsTab,
+        PlaylistDialogCaption,
+        PlaylistNameLabel,
+        PlaylistSourceLabel,
+        PlaylistBrowse,
+        PlaylistNeedsName,
+        PlaylistNeedsSource,
+        PlaylistFileFilter,  // file chooser filter
+        PlaylistOtherGroup,  // channels without a group
+        PlaylistDownloadingPercent, // %1 percent
+        PlaylistDownloading, // size unknown
+        PlaylistImporting,   // %1 channels read so far
+        PlaylistNotRefreshed, // %1 the reason
+        PlaylistRefresh,
+        PlaylistRename,
+        PlaylistRemove,
+        PlaylistRenameCaption,
+        PlaylistRenameLabel,
+        PlaylistLibraryNotOpened, // %1 the reason
+        PlaylistFailedInvalidAddress, // in PlaylistProblem order; %1 the detail
+        PlaylistFailedNotFound,
+        PlaylistFailedHttpError,
+        PlaylistFailedConnectionRefused,
+        PlaylistFailedHostNotFound,
+        PlaylistFailedTlsFailure,
+        PlaylistFailedTimeout,
+        PlaylistFailedTooLarge,
+        PlaylistFailedTooManyRedirects,
+        PlaylistFailedRedirectRefused,
+        PlaylistFailedNotAPlaylist,
+        PlaylistFailedNetworkError,
+        PlaylistFailedCannotRead,
+        PlaylistFailedLibraryError,
         MessageCount
     };
 

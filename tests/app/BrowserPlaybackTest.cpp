@@ -3,6 +3,9 @@
 #include "app/CLumivaneDlg.h"
 #include "app/CommandIds.h"
 #include "player/VideoWidget.h"
+#include "browser/CDlgAddPlaylist.h"
+#include "browser/PlaylistTree.h"
+#include "catalogue/ChannelGroupModel.h"
 #include "catalogue/AddressDecoder.h"
 #include "catalogue/Base64.h"
 #include "catalogue/CatalogueWriter.h"
@@ -184,6 +187,66 @@ TEST_F(BrowserPlayback, FavouritesPlayAndComeBackInTheNextRun)
     EXPECT_EQ(next.Settings().channelRect, (SettingsRect{30, 40, 330, 540}));
     EXPECT_EQ(browser.frameGeometry(), QRect(30, 40, 300, 500));
     EXPECT_TRUE(boxes.empty());
+}
+
+// A playlist added from an address in the Channels menu plays, and the
+// stream's server sees the header fields the playlist gave for that channel
+// only.
+TEST_F(BrowserPlayback, AServedPlaylistChannelPlaysWithItsHeaderFields)
+{
+    QTemporaryDir dataHome;
+    const QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    const QByteArray body = "#EXTM3U\n"
+                            "#EXTINF:-1 group-title=\"Test\",With headers\n"
+                            "#EXTVLCOPT:http-user-agent=OrvantixTest/1.0\n"
+                            "#EXTVLCOPT:http-referrer=http://referrer.test/page\n"
+                            + server->Url("pattern.ts").toUtf8() + "\n"
+                            "#EXTINF:-1 group-title=\"Test\",Plain\n"
+                            + server->Url("pattern.ts").toUtf8() + "\n";
+    server->Route("channels.m3u", [body](const QByteArray&) { return LocalHttpServer::Reply{200, {}, body}; });
+    {
+        CLumivaneDlg window;
+        ASSERT_TRUE(window.Initialise());
+        window.show();
+        CChannelDlg& browser = window.ChannelBrowser();
+        modal::SetDialogHook([&](QDialog& dialog) {
+            auto* add = dynamic_cast<CDlgAddPlaylist*>(&dialog);
+            if (!add)
+                return int(QDialog::Rejected);
+            add->NameEdit()->setText("Served");
+            add->SourceEdit()->setText(server->Url("channels.m3u"));
+            add->accept();
+            return add->result();
+        });
+        window.OnCommand(cmd::ID_ADD_PLAYLIST);
+        PlaylistTree* tree = browser.Playlists();
+        QAbstractItemModel* model = tree->model();
+        ASSERT_EVENTUALLY(model->rowCount() == 1 && model->index(0, 0).data().toString() == "Served", 10000);
+        const QModelIndex served = model->index(0, 0);
+        tree->expand(served);
+        ASSERT_EQ(model->rowCount(served), 1);
+        const QModelIndex group = model->index(0, 0, served);
+        tree->expand(group);
+        ASSERT_EVENTUALLY_EQ(model->rowCount(group), 2, 5000);
+
+        tree->setCurrentIndex(model->index(0, 0, group));
+        browser.OnCommand(CChannelDlg::ID_PLAY_SELECTED);
+        ExpectPlaying(window, "With headers");
+        QByteArray head = server->LastRequestHead();
+        EXPECT_TRUE(head.contains("/pattern.ts")) << head.toStdString();
+        EXPECT_TRUE(head.contains("User-Agent: OrvantixTest/1.0\r\n")) << head.toStdString();
+        EXPECT_TRUE(head.contains("\nReferer: http://referrer.test/page")) << head.toStdString();
+
+        tree->setCurrentIndex(model->index(1, 0, group));
+        browser.OnCommand(CChannelDlg::ID_PLAY_SELECTED);
+        ExpectPlaying(window, "Plain");
+        head = server->LastRequestHead();
+        EXPECT_FALSE(head.contains("OrvantixTest")) << "the next channel is sent without them: " << head.toStdString();
+        EXPECT_FALSE(head.contains("referrer.test")) << head.toStdString();
+        EXPECT_TRUE(boxes.empty());
+    }
+    qputenv("XDG_DATA_HOME", previousDataHome);
 }
 
 // A channel row written straight into the catalogue, as a tool without the

@@ -28,16 +28,17 @@ TEST_F(MenusTest, MenusCarryThePackTextsWithTheirKeyNamesInOrder)
 {
     Start();
     MenuSet& m = window->Menus();
-    EXPECT_EQ(Texts(m.Main(0)), QStringList({"Channel &list"}));
+    EXPECT_EQ(Texts(m.Main(0)), QStringList({"Channel &list", "Add playlist...\tCtrl+O"}));
     EXPECT_EQ(Texts(m.Main(1)), QStringList({"&Play/Stop\tSpace", "&Mute\tM", "-", "&Full screen\tEnter",
                                              "&Original size", "&Stretch to fit"}));
     EXPECT_EQ(Texts(m.Main(2)), QStringList({"Hide &control panel\tCtrl+H", "Hide &menu\tCtrl+M", "-",
                                              "Always on &top\tCtrl+T", "-", "&Language..."}));
     EXPECT_EQ(Texts(m.Main(3)), QStringList({"&About Orvantix...", "&Donate..."}));
     const QStringList context = Texts(m.Context());
-    ASSERT_EQ(context.size(), 15);
-    EXPECT_TRUE(context[2].endsWith("\tSpace"));
-    EXPECT_EQ(context[1], "-");
+    ASSERT_EQ(context.size(), 16);
+    EXPECT_EQ(context[1], "Add playlist...\tCtrl+O");
+    EXPECT_TRUE(context[3].endsWith("\tSpace"));
+    EXPECT_EQ(context[2], "-");
     EXPECT_EQ(window->MenuPanel()->ItemCount(), 4);
     // Check marks follow the settings of a first start: stretched, nothing hidden.
     EXPECT_TRUE(m.Find(m.Main(1), cmd::ID_STRETCH)->isChecked());
@@ -132,7 +133,7 @@ TEST_F(MenusTest, TheContextMenuAndTheStripDeliverTheirCommands)
     });
     QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(50, 100), window->mapToGlobal(QPoint(50, 100)));
     QApplication::sendEvent(window.get(), &request);
-    EXPECT_EQ(shown, QStringList({"15"}));
+    EXPECT_EQ(shown, QStringList({"16"}));
     EXPECT_EQ(window->Settings().hideMenu, 1);
 
     window->OnCommand(cmd::ID_HIDE_MENU);
@@ -155,7 +156,7 @@ TEST_F(MenusTest, ATooShortPackReportsOnceAndBuildsWhatItCan)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].text.startsWith("An invalid argument was encountered.")) << boxes[0].text.toStdString();
     EXPECT_EQ(window->Menus().Main(3)->actions().size(), 2);
-    EXPECT_EQ(Texts(window->Menus().Context()), QStringList({"a", "-", "b\tSpace", "c\tM", "-"}));
+    EXPECT_EQ(Texts(window->Menus().Context()), QStringList({"a", "Add playlist...\tCtrl+O", "-", "b\tSpace", "c\tM", "-"}));
     // F1 does nothing.
     QTest::keyClick(window.get(), Qt::Key_F1);
     EXPECT_EQ(boxes.size(), 1u);

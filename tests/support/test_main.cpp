@@ -1,5 +1,6 @@
 #include "platform/Folders.h"
 
+#include <QTemporaryDir>
 #include <clocale>
 #include <gtest/gtest.h>
 
@@ -32,6 +33,10 @@ int main(int argc, char** argv)
     // No sound card is needed to test playback.
     if (qEnvironmentVariableIsEmpty("ORVANTIX_AUDIO_OUTPUT"))
         qputenv("ORVANTIX_AUDIO_OUTPUT", "null");
+    // The user's library (Library.db) of every test and of the programs they
+    // start lives in a folder of the run, never in the real home.
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     ::testing::InitGoogleTest(&argc, argv);
 #ifdef ORVANTIX_TEST_WITH_WINDOWS
     ::testing::UnitTest::GetInstance()->listeners().Append(new ModalHookReset);

@@ -1,0 +1,358 @@
+#include "browser/PlaylistTree.h"
+
+#include "catalogue/ChannelGroupModel.h"
+#include "catalogue/ChannelName.h"
+#include "gui/Modal.h"
+#include "library/PlaylistGroupSource.h"
+#include "library/PlaylistImporter.h"
+#include "library/RefreshPolicy.h"
+#include "settings/CLanguage.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QInputDialog>
+#include <QLocale>
+#include <QMenu>
+#include <QSet>
+
+namespace {
+
+// Why a playlist could not be read, in the pack's language.
+QString FailureText(const CLanguage* pack, const PlaylistFailure& failure)
+{
+    const int problem = int(failure.problem);
+    constexpr int first = int(PlaylistProblem::InvalidAddress);
+    constexpr int last = int(PlaylistProblem::LibraryError);
+    if (!pack || problem < first || problem > last)
+        return DescribeFailure(failure);
+    const auto message = CLanguage::Message(CLanguage::PlaylistFailedInvalidAddress + problem - first);
+    const QString text = pack->Text(message);
+    return text.contains(QLatin1String("%1")) ? text.arg(failure.detail) : text;
+}
+
+} // namespace
+
+// The library's rows as the view shows them: pictures for image numbers,
+// and a playlist's progress or failure beside its name and in its tooltip.
+class PlaylistItems : public QIdentityProxyModel {
+public:
+    PlaylistItems(QList<QIcon> images, QObject* parent) : QIdentityProxyModel(parent), images(std::move(images)) {}
+
+    struct Status {
+        QString text;
+        QString tip;
+    };
+    QHash<qint64, Status> statuses;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DecorationRole) {
+            const int image = QIdentityProxyModel::data(index, ChannelGroupModel::ImageRole).toInt();
+            return image >= 0 && image < images.size() ? QVariant(images[image]) : QVariant();
+        }
+        if (!index.parent().isValid() && (role == Qt::DisplayRole || role == Qt::ToolTipRole)) {
+            const qint64 id = PlaylistId(index);
+            const auto status = statuses.constFind(id);
+            if (status != statuses.cend()) {
+                if (role == Qt::ToolTipRole)
+                    return status->tip.isEmpty() ? status->text : status->tip;
+                return QIdentityProxyModel::data(index, role).toString() + QStringLiteral(" \u2014 ") + status->text;
+            }
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+    qint64 PlaylistId(QModelIndex index) const
+    {
+        while (index.parent().isValid())
+            index = index.parent();
+        return index.isValid() ? QIdentityProxyModel::data(index, ChannelGroupModel::GroupTagRole).toLongLong() : 0;
+    }
+
+private:
+    QList<QIcon> images;
+};
+
+PlaylistTree::PlaylistTree(CLanguage* pack_, QList<QIcon> images, QWidget* parent)
+    : QTreeView(parent)
+    , pack(pack_)
+{
+    setObjectName("IDC_PLAYLIST_TREE");
+    setHeaderHidden(true);
+    setIconSize(QSize(16, 16));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every row has the same height: large groups lay out without measuring.
+    setUniformRowHeights(true);
+    groups = new ChannelGroupModel(this);
+    items = new PlaylistItems(std::move(images), this);
+    items->setSourceModel(groups);
+    setModel(items);
+    // Long names scroll sideways instead of being cut short.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit selectionChanged(); });
+    connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (!index.data(ChannelGroupModel::IsGroupRole).toBool()) {
+            if (const auto channel = SelectedChannel())
+                emit channelChosen(*channel);
+        }
+    });
+}
+
+PlaylistTree::~PlaylistTree()
+{
+    // The refresh uses the importer; both end before the library they read.
+    refresh.reset();
+    importer.reset();
+}
+
+bool PlaylistTree::Open(const QString& path)
+{
+    if (!library.Open(path))
+        return false;
+    importer = std::make_unique<PlaylistImporter>(library.Path());
+    refresh = std::make_unique<PlaylistRefresh>(*importer);
+    connect(refresh.get(), &PlaylistRefresh::downloadProgress, this, [this](qint64 id, qint64 received, qint64 total) {
+        if (total > 0)
+            ShowStatus(id, pack->Text(CLanguage::PlaylistDownloadingPercent).arg(int(received * 100 / total)));
+        else
+            ShowStatus(id, pack->Text(CLanguage::PlaylistDownloading));
+    });
+    connect(refresh.get(), &PlaylistRefresh::importProgress, this, [this](qint64 id, qint64 channels) {
+        ShowStatus(id, pack->Text(CLanguage::PlaylistImporting).arg(QLocale().toString(channels)));
+    });
+    connect(refresh.get(), &PlaylistRefresh::finished, this, &PlaylistTree::OnFinished);
+    connect(importer.get(), &PlaylistImporter::written, this, [this] { Rebuild(); });
+    for (const PlaylistRecord& playlist : library.Playlists()) {
+        if (!playlist.lastError.isEmpty())
+            items->statuses.insert(playlist.id, {pack->Text(CLanguage::PlaylistNotRefreshed).arg(playlist.lastError),
+                                                 playlist.lastError});
+    }
+    Rebuild();
+    return true;
+}
+
+void PlaylistTree::RefreshDue()
+{
+    if (!refresh)
+        return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const PlaylistRecord& playlist : library.Playlists()) {
+        if (refreshpolicy::IsDue(playlist, now))
+            StartRefresh(playlist.id);
+    }
+}
+
+void PlaylistTree::Rebuild()
+{
+    // Open playlists and the selected one stay so across the rebuild.
+    QSet<qint64> expanded;
+    for (int row = 0; row < items->rowCount(); ++row) {
+        const QModelIndex index = items->index(row, 0);
+        if (isExpanded(index))
+            expanded.insert(items->PlaylistId(index));
+    }
+    qint64 selected = selectAfterRebuild ? selectAfterRebuild : SelectedPlaylist();
+    const bool selectedWasPlaylist = selectAfterRebuild || (currentIndex().isValid() && !currentIndex().parent().isValid());
+    selectAfterRebuild = 0;
+
+    groups->Clear();
+    const QString other = pack ? pack->Text(CLanguage::PlaylistOtherGroup) : QStringLiteral("Other");
+    for (const PlaylistRecord& playlist : library.Playlists()) {
+        const int top = groups->AddGroup(ChannelGroupModel::kTopLevel, playlist.name, kPlaylistImage, nullptr,
+                                         QVariant(playlist.id));
+        for (const PlaylistGroup& group : library.Groups(playlist.id)) {
+            groups->AddGroup(top, group.name.isEmpty() ? other : channelname::Cut(group.name), kGroupImage,
+                             std::make_unique<PlaylistGroupSource>(library, playlist.id, group.position),
+                             QVariant(group.position));
+        }
+    }
+    for (qint64 id : expanded) {
+        if (const QModelIndex index = PlaylistIndex(id); index.isValid())
+            expand(index);
+    }
+    if (selected && selectedWasPlaylist) {
+        if (const QModelIndex index = PlaylistIndex(selected); index.isValid()) {
+            setCurrentIndex(index);
+            scrollTo(index);
+        }
+    }
+    emit selectionChanged();
+}
+
+QModelIndex PlaylistTree::PlaylistIndex(qint64 playlistId) const
+{
+    for (int row = 0; row < items->rowCount(); ++row) {
+        const QModelIndex index = items->index(row, 0);
+        if (items->PlaylistId(index) == playlistId)
+            return index;
+    }
+    return QModelIndex();
+}
+
+qint64 PlaylistTree::SelectedPlaylist() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? 0 : items->PlaylistId(selected.first());
+}
+
+std::optional<Channel> PlaylistTree::SelectedChannel() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty() || selected.first().data(ChannelGroupModel::IsGroupRole).toBool())
+        return std::nullopt;
+    const QVariant id = selected.first().data(ChannelGroupModel::ChannelIdRole);
+    if (!id.isValid())
+        return std::nullopt;
+    const std::optional<StoredChannel> stored = library.Channel(id.toLongLong());
+    if (!stored || stored->channel.address.isEmpty())
+        return std::nullopt;
+    const PlaylistChannel& c = stored->channel;
+    return Channel{channelname::Cut(c.name), c.address, streamaddress::Origin::Outside,
+                   StreamHeaders{c.userAgent, c.referrer, c.origin}};
+}
+
+QString PlaylistTree::Status(qint64 playlistId) const
+{
+    return items->statuses.value(playlistId).text;
+}
+
+void PlaylistTree::ShowStatus(qint64 playlistId, const QString& status, const QString& tip)
+{
+    if (status.isEmpty())
+        items->statuses.remove(playlistId);
+    else
+        items->statuses.insert(playlistId, {status, tip});
+    if (const QModelIndex index = PlaylistIndex(playlistId); index.isValid())
+        emit items->dataChanged(index, index, {Qt::DisplayRole, Qt::ToolTipRole});
+}
+
+void PlaylistTree::Add(const QString& name, const QString& source)
+{
+    if (!importer)
+        return;
+    const QString stored = UserLibrary::NormaliseSource(source);
+    if (const std::optional<PlaylistRecord> known = library.FindBySource(stored)) {
+        selectAfterRebuild = known->id;
+        Rebuild();
+        StartRefresh(known->id);
+        return;
+    }
+    // Written on the worker, after whatever it is writing now; listed and
+    // read once it is there.
+    importer->RunOnWorker([this, name, stored](UserLibrary* worker) {
+        const qint64 id = worker ? worker->AddPlaylist(name, stored) : 0;
+        QMetaObject::invokeMethod(this, [this, id, stored] {
+            const std::optional<PlaylistRecord> added = id ? library.Playlist(id) : library.FindBySource(stored);
+            if (!added)
+                return;
+            selectAfterRebuild = added->id;
+            Rebuild();
+            StartRefresh(added->id);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void PlaylistTree::StartRefresh(qint64 playlistId)
+{
+    const std::optional<PlaylistRecord> playlist = library.Playlist(playlistId);
+    if (!playlist || !refresh || refresh->IsRunning(playlistId))
+        return;
+    ShowStatus(playlistId, playlist->IsAddress() ? pack->Text(CLanguage::PlaylistDownloading)
+                                                 : pack->Text(CLanguage::PlaylistImporting).arg(0));
+    refresh->Start(*playlist);
+}
+
+void PlaylistTree::Refresh(qint64 playlistId) { StartRefresh(playlistId); }
+
+void PlaylistTree::OnFinished(qint64 playlistId, const RefreshOutcome& outcome)
+{
+    if (outcome.result == RefreshOutcome::Result::Failed) {
+        if (outcome.summary.failure.problem == PlaylistProblem::Cancelled) {
+            ShowStatus(playlistId, QString());
+            return;
+        }
+        const QString reason = FailureText(pack, outcome.summary.failure);
+        ShowStatus(playlistId, pack->Text(CLanguage::PlaylistNotRefreshed).arg(reason), reason);
+        return;
+    }
+    ShowStatus(playlistId, QString());
+    if (outcome.result == RefreshOutcome::Result::Imported)
+        Rebuild();
+}
+
+void PlaylistTree::Rename(qint64 playlistId, const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (importer && !trimmed.isEmpty())
+        importer->Rename(playlistId, trimmed);
+}
+
+void PlaylistTree::Remove(qint64 playlistId)
+{
+    if (!importer)
+        return;
+    if (refresh)
+        refresh->Cancel(playlistId);
+    items->statuses.remove(playlistId);
+    importer->Remove(playlistId);
+}
+
+void PlaylistTree::AskRename(qint64 playlistId)
+{
+    const std::optional<PlaylistRecord> playlist = library.Playlist(playlistId);
+    if (!playlist)
+        return;
+    QInputDialog dialog(this);
+    dialog.setObjectName("IDD_RENAME_PLAYLIST");
+    dialog.setWindowTitle(pack->Text(CLanguage::PlaylistRenameCaption));
+    dialog.setLabelText(pack->Text(CLanguage::PlaylistRenameLabel));
+    dialog.setTextValue(playlist->name);
+    if (modal::RunDialog(dialog) == QDialog::Accepted)
+        Rename(playlistId, dialog.textValue());
+}
+
+void PlaylistTree::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (index.isValid())
+        setCurrentIndex(index);
+    QMenu menu(this);
+    menu.setObjectName("IDM_PLAYLISTS");
+    const qint64 playlist = index.isValid() ? items->PlaylistId(index) : 0;
+    const bool channel = index.isValid() && !index.data(ChannelGroupModel::IsGroupRole).toBool();
+    QAction* play = nullptr;
+    QAction* favourite = nullptr;
+    QAction* refreshAction = nullptr;
+    QAction* rename = nullptr;
+    QAction* remove = nullptr;
+    const QStringList& browserLines = pack->sections[CLanguage::ChannelDialog];
+    if (channel && browserLines.size() > 5) {
+        play = menu.addAction(browserLines[3]);      // Play
+        favourite = menu.addAction(browserLines[5]); // Add to favourites
+        menu.addSeparator();
+    } else if (playlist && !index.parent().isValid()) {
+        refreshAction = menu.addAction(pack->Text(CLanguage::PlaylistRefresh));
+        rename = menu.addAction(pack->Text(CLanguage::PlaylistRename));
+        remove = menu.addAction(pack->Text(CLanguage::PlaylistRemove));
+        menu.addSeparator();
+    }
+    QAction* add = menu.addAction(pack->Text(CLanguage::AddPlaylistCommand));
+    QAction* chosen = modal::RunPopup(menu, event->globalPos());
+    if (!chosen)
+        return;
+    if (chosen == add)
+        emit addPlaylistWanted();
+    else if (chosen == play)
+        emit playWanted();
+    else if (chosen == favourite)
+        emit favouriteWanted();
+    else if (chosen == refreshAction)
+        Refresh(playlist);
+    else if (chosen == rename)
+        AskRename(playlist);
+    else if (chosen == remove)
+        Remove(playlist);
+}
