@@ -277,12 +277,15 @@ TEST_F(GuideFixture, AnImportKilledAtRandomMomentsLeavesAWholeGuide)
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     QRandomGenerator random(seed);
     int killedMidway = 0;
-    for (int round = 0; round < 6; ++round) {
+    // Moments spread from the start of the import to past its end, so some
+    // land inside it however fast this machine imports.
+    const int delaysMs[] = {0, 20, 50, 100, 200, 400, 800, 1200};
+    for (const int delayMs : delaysMs) {
         QProcess child;
         child.start(GUIDE_IMPORT_CHILD,
                     {path, QString::number(sourceId), scratch.Path() + "new.xml", QString::number(kNow)});
         ASSERT_TRUE(child.waitForReadyRead(10000)) << child.readAllStandardError().toStdString();
-        QThread::msleep(random.bounded(0, 1500));
+        QThread::msleep(delayMs + random.bounded(0, 20));
         const bool running = child.state() == QProcess::Running;
         child.kill();
         child.waitForFinished(10000);
