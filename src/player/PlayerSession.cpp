@@ -21,7 +21,7 @@ constexpr char kProtocolWhitelist[] = "http,https,tls,tcp,udp,rtp,srtp,rtmp,rtmp
 // What the renderer draws while no view is attached: small, since nobody sees it.
 constexpr QSize HeadlessRenderSize(160, 90);
 
-enum ObservedProperty : uint64_t { PausedForCache = 1, CacheBuffering };
+enum ObservedProperty : uint64_t { PausedForCache = 1, CacheBuffering, CacheState };
 // Reply tags of the asynchronous load commands: this base plus the load's serial.
 constexpr uint64_t LoadReplyBase = 1000;
 
@@ -52,9 +52,13 @@ QString ClassifyFailure(const QString& log)
 
 void PlayerSession::SetCreateFailureForTesting(bool fail) { failCreateForTesting = fail; }
 
-PlayerSession::PlayerSession(QObject* parent)
+PlayerSession::PlayerSession(QObject* parent, StallWatchdog::Timing timing)
     : QObject(parent)
+    , watchdog(std::move(timing))
 {
+    clock.start();
+    watchdogTimer.setSingleShot(true);
+    connect(&watchdogTimer, &QTimer::timeout, this, [this] { Act(watchdog.Tick(clock.elapsed())); });
 }
 
 PlayerSession::~PlayerSession() { Close(); }
@@ -90,6 +94,10 @@ bool PlayerSession::Create()
         // Entries of a playlist served from the network never name local files.
         {"load-unsafe-playlists", "no"},
         {"keepaspect", "yes"},
+        // Bytes that are no media are given up on after a megabyte, not
+        // read for ever; a media stream is recognised long before.
+        {"demuxer-lavf-probesize", "1000000"},
+        {"demuxer-lavf-analyzeduration", "3"},
     };
     for (const auto& [name, value] : options) {
         if (const int error = mpv_set_option_string(engine, name, value); error < 0)
@@ -108,6 +116,7 @@ bool PlayerSession::Create()
 
     mpv_observe_property(engine, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(engine, CacheBuffering, "cache-buffering-state", MPV_FORMAT_INT64);
+    mpv_observe_property(engine, CacheState, "demuxer-cache-state", MPV_FORMAT_NODE);
 
     renderer = std::make_unique<VideoRenderer>(engine, [this] {
         QMetaObject::invokeMethod(this, &PlayerSession::TakeFrame, Qt::QueuedConnection);
@@ -154,6 +163,7 @@ void PlayerSession::SetRenderSize(QSize devicePixels)
 
 void PlayerSession::Close()
 {
+    EndAttempts();
     if (engine)
         mpv_set_wakeup_callback(engine, nullptr, nullptr);
     // The render context must go before the engine it draws for.
@@ -192,20 +202,106 @@ void PlayerSession::OpenUrl(const QString& address, streamaddress::Origin origin
     lastLogError.clear();
     engineStartMs = firstFrameMs = -1;
     sinceOpen.start();
+    EndAttempts();
     Announce(states.Opening());
     const streamaddress::Verdict verdict = streamaddress::Check(address, origin);
     if (verdict.kind == streamaddress::Kind::Refused) {
         Refuse(address, verdict.reason);
         return;
     }
-    const QByteArray utf8 = verdict.engineAddress.toUtf8();
     if (!engine)
         return;
+    // Only network streams are live; a local file or a demo channel ends as it ends.
+    watchdog.Open(clock.elapsed(), verdict.kind == streamaddress::Kind::Network);
+    ArmWatchdog();
+    Load(verdict.engineAddress.toUtf8());
+}
+
+void PlayerSession::Load(const QByteArray& engineAddress)
+{
     // Until the engine starts this load, what it reports belongs to the
     // stream being replaced; the load's reply names the entry to wait for.
     wantedEntry = lastWantedEntry = -1;
-    const char* args[] = {"loadfile", utf8.constData(), "replace", nullptr};
+    cacheEnd = -1;
+    const char* args[] = {"loadfile", engineAddress.constData(), "replace", nullptr};
     mpv_command_async(engine, LoadReplyBase + uint64_t(openSerial), args);
+}
+
+void PlayerSession::EndAttempts()
+{
+    watchdog.Stop();
+    watchdogTimer.stop();
+}
+
+void PlayerSession::ArmWatchdog()
+{
+    const qint64 deadline = watchdog.Deadline();
+    if (deadline < 0)
+        watchdogTimer.stop();
+    else
+        watchdogTimer.start(int(std::max<qint64>(0, deadline - clock.elapsed())));
+}
+
+void PlayerSession::Act(StallWatchdog::Action action)
+{
+    switch (action) {
+    case StallWatchdog::Action::Reconnecting:
+        qCInfo(lcPlayer).noquote() << "stream stalled or broke, reconnecting (attempt" << watchdog.Attempt() << "):"
+                                   << currentAddress.left(300);
+        // Let go of the broken load; the picture stays until the reload shows one.
+        ++openSerial;
+        wantedEntry = lastWantedEntry = -1;
+        Command({"stop"});
+        Announce(states.Reconnect());
+        emit reconnecting(watchdog.Attempt());
+        break;
+    case StallWatchdog::Action::Reload: {
+        // The same address through the same check as the user's load.
+        const streamaddress::Verdict verdict = streamaddress::Check(currentAddress, currentOrigin);
+        if (verdict.kind == streamaddress::Kind::Refused) {
+            EndAttempts();
+            Refuse(currentAddress, verdict.reason);
+            return;
+        }
+        ++openSerial;
+        lastLogError.clear();
+        Load(verdict.engineAddress.toUtf8());
+        break;
+    }
+    case StallWatchdog::Action::Recovered:
+        qCInfo(lcPlayer).noquote() << "stream recovered:" << currentAddress.left(300);
+        break;
+    case StallWatchdog::Action::Unavailable:
+        qCWarning(lcPlayer).noquote() << "stream unavailable:" << currentAddress.left(300) << "-" << watchdog.Reason();
+        ++openSerial;
+        wantedEntry = lastWantedEntry = -1;
+        Command({"stop"});
+        lastError = watchdog.Reason();
+        emit failed(lastError);
+        Announce(states.Ended(PlayStateMachine::End::Error));
+        break;
+    case StallWatchdog::Action::None:
+    case StallWatchdog::Action::EndAsToday:
+        break;
+    }
+    ArmWatchdog();
+}
+
+void PlayerSession::OnCacheState(const mpv_node& state)
+{
+    if (state.format != MPV_FORMAT_NODE_MAP)
+        return;
+    for (int i = 0; i < state.u.list->num; ++i) {
+        const char* key = state.u.list->keys[i];
+        const mpv_node& value = state.u.list->values[i];
+        if (qstrcmp(key, "cache-end") == 0 && value.format == MPV_FORMAT_DOUBLE && value.u.double_ > cacheEnd) {
+            cacheEnd = value.u.double_;
+            watchdog.DataArrived(clock.elapsed());
+        } else if (qstrcmp(key, "eof") == 0 && value.format == MPV_FORMAT_FLAG) {
+            watchdog.DemuxerAtEnd(value.u.flag != 0);
+        }
+    }
+    ArmWatchdog();
 }
 
 void PlayerSession::SetMute(bool on) { put_volume(on ? 0 : lastVolume); }
@@ -239,6 +335,7 @@ void PlayerSession::play()
 
 void PlayerSession::stop()
 {
+    EndAttempts();
     ++openSerial;
     stopRequested = true;
     Command({"stop"});
@@ -332,6 +429,7 @@ void PlayerSession::OnFrameShown(bool first)
     if (firstFrameMs < 0 && sinceOpen.isValid())
         firstFrameMs = sinceOpen.elapsed();
     Announce(states.FirstFrameShown());
+    Act(watchdog.FrameShown(clock.elapsed()));
 }
 
 void PlayerSession::DrainEvents()
@@ -350,7 +448,7 @@ void PlayerSession::HandleEvent(const mpv_event& event)
     case MPV_EVENT_START_FILE:
         startedEntry = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
         if (IsCurrent())
-            Announce(states.Opening());
+            Announce(states.EngineOpening());
         return;
     case MPV_EVENT_COMMAND_REPLY:
         if (event.reply_userdata != LoadReplyBase + uint64_t(openSerial))
@@ -361,7 +459,7 @@ void PlayerSession::HandleEvent(const mpv_event& event)
         }
         wantedEntry = lastWantedEntry = LoadedEntry(static_cast<const mpv_event_command*>(event.data)->result);
         if (IsCurrent())
-            Announce(states.Opening());
+            Announce(states.EngineOpening());
         return;
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
@@ -399,10 +497,22 @@ void PlayerSession::HandleEvent(const mpv_event& event)
         if (renderer)
             renderer->ExpectFirstFrame();
         states.SetHasVideo(HasVideoTrack());
+        if (double duration = 0; mpv_get_property(engine, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0)
+            watchdog.SetFinite(); // an on-demand file: its end is no break
         Announce(states.PlaybackStarted());
         break;
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (end->reason == MPV_END_FILE_REASON_EOF || end->reason == MPV_END_FILE_REASON_ERROR) {
+            // A live stream that played (or is being reloaded) is tried again.
+            if (const auto action = watchdog.Ended(clock.elapsed()); action != StallWatchdog::Action::EndAsToday) {
+                if (action != StallWatchdog::Action::None) {
+                    Act(action);
+                    break;
+                }
+            }
+            ArmWatchdog();
+        }
         if (end->reason == MPV_END_FILE_REASON_EOF) {
             Announce(states.Ended(PlayStateMachine::End::EndOfStream));
         } else if (end->reason == MPV_END_FILE_REASON_ERROR || end->reason == MPV_END_FILE_REASON_REDIRECT) {
@@ -433,6 +543,10 @@ void PlayerSession::HandleEvent(const mpv_event& event)
         case PausedForCache:
             if (prop->format == MPV_FORMAT_FLAG && IsCurrent())
                 Announce(states.CacheWait(*static_cast<int*>(prop->data) != 0));
+            break;
+        case CacheState:
+            if (prop->format == MPV_FORMAT_NODE && IsCurrent())
+                OnCacheState(*static_cast<mpv_node*>(prop->data));
             break;
         case CacheBuffering: {
             const int progress = prop->format == MPV_FORMAT_INT64 ? int(*static_cast<int64_t*>(prop->data)) : 0;

@@ -3,6 +3,7 @@
 #include "catalogue/StreamAddress.h"
 #include "player/PlayState.h"
 #include "player/PlayStateMachine.h"
+#include "player/StallWatchdog.h"
 #include "player/VideoWidget.h"
 
 #include <QElapsedTimer>
@@ -11,12 +12,14 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 class VideoRenderer;
 
 struct mpv_handle;
 struct mpv_event;
+struct mpv_node;
 
 Q_DECLARE_LOGGING_CATEGORY(lcPlayer)
 
@@ -30,7 +33,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcPlayer)
 class PlayerSession : public QObject {
     Q_OBJECT
 public:
-    explicit PlayerSession(QObject* parent = nullptr);
+    // How long a live stream may stall, how long an opening may take and the
+    // back-off between reloads; tests pass shorter ones.
+    explicit PlayerSession(QObject* parent = nullptr, StallWatchdog::Timing timing = {});
     ~PlayerSession() override;
 
     // Starts the engine and its renderer. False on the first failure.
@@ -62,6 +67,8 @@ public:
     // format", "not allowed" (by the allow-list) or the engine's own words;
     // empty when nothing failed.
     QString LastError() const { return lastError; }
+    // The reload attempt in progress or next while Reconnecting; 0 otherwise.
+    int ReconnectAttempt() const { return watchdog.Reconnecting() ? watchdog.Attempt() : 0; }
 
     // The volume restored when mute ends; the main window writes it.
     int lastVolume = 0;
@@ -84,6 +91,10 @@ signals:
     void bufferingChanged(int percent);
     // The stream could not be opened or broke; emitted before the Ready state.
     void failed(const QString& reason);
+    // A live stream stalled or broke and is loaded again; `attempt` counts
+    // from 1 and grows with each failed reload. Emitted after the
+    // Reconnecting state, and again for every further attempt.
+    void reconnecting(int attempt);
     // Keys and clicks in the video view.
     void keyPressed(int qtKey, Qt::KeyboardModifiers modifiers);
     void videoClicked();
@@ -104,6 +115,12 @@ private:
     bool IsCurrent() const;
     void ReportFailure(const QString& engineError);
     void Refuse(const QString& address, const QString& reason);
+    // Hands a checked address to the engine, replacing what it plays.
+    void Load(const QByteArray& engineAddress);
+    void OnCacheState(const mpv_node& state);
+    void Act(StallWatchdog::Action action);
+    void ArmWatchdog();
+    void EndAttempts();
 
     QPointer<VideoWidget> view;
     mpv_handle* engine = nullptr;
@@ -124,6 +141,11 @@ private:
     int64_t startedEntry = -1;
     bool stopRequested = false;
     QElapsedTimer sinceOpen;
+    // The watchdog's clock and the timer that wakes it at its deadline.
+    QElapsedTimer clock;
+    QTimer watchdogTimer;
+    StallWatchdog watchdog;
+    double cacheEnd = -1; // the demuxer cache's end time of the current load
     qint64 engineStartMs = -1;
     qint64 firstFrameMs = -1;
 };
