@@ -22,6 +22,11 @@ constexpr char kProtocolWhitelist[] = "http,https,tls,tcp,udp,rtp,srtp,rtmp,rtmp
 constexpr QSize HeadlessRenderSize(160, 90);
 
 enum ObservedProperty : uint64_t { PausedForCache = 1, CacheBuffering, CacheState };
+// The engine's log: warnings and worse, and while a stream opens the
+// verbose lines too, which tell whether the server answered at all.
+constexpr char LogWhilePlaying[] = "warn";
+constexpr char LogWhileOpening[] = "v";
+
 // Reply tags of the asynchronous load commands: this base plus the load's serial.
 constexpr uint64_t LoadReplyBase = 1000;
 
@@ -107,7 +112,7 @@ bool PlayerSession::Create()
         if (const int error = mpv_set_option_string(engine, "ao", ao.constData()); error < 0)
             qCWarning(lcPlayer) << "the engine refused option ao =" << ao << ":" << mpv_error_string(error);
     }
-    mpv_request_log_messages(engine, "warn");
+    mpv_request_log_messages(engine, LogWhilePlaying);
 
     if (const int error = mpv_initialize(engine); error < 0) {
         qCWarning(lcPlayer) << "the engine did not start:" << mpv_error_string(error);
@@ -223,6 +228,7 @@ void PlayerSession::Load(const QByteArray& engineAddress)
     // stream being replaced; the load's reply names the entry to wait for.
     wantedEntry = lastWantedEntry = -1;
     cacheEnd = -1;
+    mpv_request_log_messages(engine, LogWhileOpening);
     const char* args[] = {"loadfile", engineAddress.constData(), "replace", nullptr};
     mpv_command_async(engine, LoadReplyBase + uint64_t(openSerial), args);
 }
@@ -392,6 +398,16 @@ bool PlayerSession::IsCurrent() const
     return !stopRequested && wantedEntry >= 0 && startedEntry == wantedEntry;
 }
 
+bool PlayerSession::IsOnDemand() const
+{
+    // The engine gives a live stream a duration too (what it holds so far);
+    // a file is on demand when its size is known as well.
+    double duration = 0;
+    int64_t size = 0;
+    return engine && mpv_get_property(engine, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0
+        && mpv_get_property(engine, "file-size", MPV_FORMAT_INT64, &size) >= 0 && size > 0;
+}
+
 bool PlayerSession::HasVideoTrack() const
 {
     // Read once when playback starts; "no" does not convert to a number.
@@ -401,9 +417,13 @@ bool PlayerSession::HasVideoTrack() const
 
 void PlayerSession::Announce(const std::vector<PlayState>& newStates)
 {
-    // A stopped, ended or failed stream leaves a black area, not its last picture.
-    if (!newStates.empty() && !states.IsOpen() && view)
-        view->ClearFrame();
+    if (!newStates.empty() && !states.IsOpen()) {
+        // A stopped, ended or failed stream leaves a black area, not its last picture.
+        if (view)
+            view->ClearFrame();
+        if (engine)
+            mpv_request_log_messages(engine, LogWhilePlaying);
+    }
     for (PlayState s : newStates)
         emit playStateChanged(s);
 }
@@ -429,6 +449,8 @@ void PlayerSession::OnFrameShown(bool first)
     if (firstFrameMs < 0 && sinceOpen.isValid())
         firstFrameMs = sinceOpen.elapsed();
     Announce(states.FirstFrameShown());
+    if (engine)
+        mpv_request_log_messages(engine, LogWhilePlaying);
     Act(watchdog.FrameShown(clock.elapsed()));
 }
 
@@ -497,8 +519,8 @@ void PlayerSession::HandleEvent(const mpv_event& event)
         if (renderer)
             renderer->ExpectFirstFrame();
         states.SetHasVideo(HasVideoTrack());
-        if (double duration = 0; mpv_get_property(engine, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0)
-            watchdog.SetFinite(); // an on-demand file: its end is no break
+        if (IsOnDemand())
+            watchdog.SetFinite(); // its end is no break
         Announce(states.PlaybackStarted());
         break;
     case MPV_EVENT_END_FILE: {
@@ -533,6 +555,12 @@ void PlayerSession::HandleEvent(const mpv_event& event)
     case MPV_EVENT_LOG_MESSAGE: {
         // Kept since the last OpenUrl, to tell why a stream failed.
         const auto* log = static_cast<const mpv_event_log_message*>(event.data);
+        if (log->log_level > MPV_LOG_LEVEL_WARN) {
+            // The engine probes what the server sent.
+            if (qstrcmp(log->prefix, "demux") == 0 && qstrncmp(log->text, "Trying demuxers", 15) == 0)
+                watchdog.StreamAnswered();
+            break;
+        }
         if (lastLogError.size() < 4000)
             lastLogError += QString::fromUtf8(log->prefix) + ": " + QString::fromUtf8(log->text);
         break;

@@ -111,6 +111,8 @@ private:
     void OnFrameShown(bool first);
     void SetRenderSize(QSize devicePixels);
     bool HasVideoTrack() const;
+    // A file of known duration and size, read when playback starts.
+    bool IsOnDemand() const;
     // Whether the engine is busy with the latest load (and no stop followed).
     bool IsCurrent() const;
     void ReportFailure(const QString& engineError);

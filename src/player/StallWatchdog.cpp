@@ -13,7 +13,7 @@ void StallWatchdog::Open(qint64 now, bool isLive)
 {
     phase = Phase::Opening;
     live = isLive;
-    atEnd_ = sawData = false;
+    atEnd_ = sawData = answered = false;
     phaseStart = lastData = now;
     attempt = 0;
     reason.clear();
@@ -76,7 +76,9 @@ StallWatchdog::Action StallWatchdog::Tick(qint64 now)
         if (now - phaseStart < timing.openBoundMs)
             return Action::None;
         phase = Phase::Idle;
-        reason = sawData ? QStringLiteral("timed out") : QStringLiteral("no data");
+        reason = sawData ? QStringLiteral("timed out")
+            : answered   ? QStringLiteral("not a media stream")
+                         : QStringLiteral("no data");
         return Action::Unavailable;
     case Phase::Playing:
         if (!live || atEnd_ || now - lastData < timing.stallMs)

@@ -9,7 +9,9 @@
 // monotonic clock), and Deadline() says when the owner must call Tick next.
 //
 // Opening: a stream that shows no first picture within `openBoundMs` is
-// unavailable ("no data" when nothing came, "timed out" when data came).
+// unavailable: "no data" when the server did not answer, "not a media
+// stream" when what it sent was never recognised, "timed out" when the
+// stream was recognised but showed no picture.
 // Playing: a live stream whose cache has not grown for `stallMs`, or that
 // the engine ended, is reloaded after the back-off steps (the last step
 // repeats) until pictures flow again or the owner stops it. A reload that
@@ -41,6 +43,8 @@ public:
     void Open(qint64 now, bool live);
     // The stream turned out to be finite (its duration is known).
     void SetFinite() { live = false; }
+    // The server answered: what comes is read and probed.
+    void StreamAnswered() { answered = true; }
     // The engine's cache end moved forward.
     Action DataArrived(qint64 now);
     // The demuxer read the stream's end: no more data is expected, so its
@@ -68,6 +72,7 @@ private:
     bool live = true;
     bool atEnd_ = false;
     bool sawData = false;
+    bool answered = false;
     qint64 phaseStart = 0; // opening, reload or wait began
     qint64 lastData = 0;
     int attempt = 0;

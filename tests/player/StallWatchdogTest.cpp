@@ -12,7 +12,7 @@ using Phase = StallWatchdog::Phase;
 // One input at a time `at` (ms), with the action and state expected after it.
 struct Step {
     qint64 at;
-    enum Input { Data, Frame, End, Tick, AtEnd, Stop } input;
+    enum Input { Data, Frame, End, Tick, AtEnd, Stop, Answered } input;
     Action action;
     Phase phase;
     int attempt = 0;
@@ -46,6 +46,7 @@ TEST_P(StallWatchdogTable, TurnsEventsIntoActions)
         case Step::Tick: got = dog.Tick(s.at); break;
         case Step::AtEnd: dog.DemuxerAtEnd(true); break;
         case Step::Stop: dog.Stop(); break;
+        case Step::Answered: dog.StreamAnswered(); break;
         }
         EXPECT_EQ(int(got), int(s.action)) << "step " << index;
         EXPECT_EQ(int(dog.State()), int(s.phase)) << "step " << index;
@@ -59,8 +60,12 @@ const Case cases[] = {
     {"SilentServerHasNoData", true,
      {{14, Step::Tick, Action::None, Phase::Opening}, {15, Step::Tick, Action::Unavailable, Phase::Idle}},
      "no data"},
+    {"AnAnswerThatIsNeverRecognisedIsNoMediaStream", true,
+     {{1, Step::Answered, Action::None, Phase::Opening}, {15, Step::Tick, Action::Unavailable, Phase::Idle}},
+     "not a media stream"},
     {"DataWithoutPictureTimesOut", true,
-     {{3, Step::Data, Action::None, Phase::Opening}, {15, Step::Tick, Action::Unavailable, Phase::Idle}},
+     {{1, Step::Answered, Action::None, Phase::Opening},
+      {3, Step::Data, Action::None, Phase::Opening}, {15, Step::Tick, Action::Unavailable, Phase::Idle}},
      "timed out"},
     {"FailureWhileOpeningEndsAsToday", true, {{2, Step::End, Action::EndAsToday, Phase::Idle}}},
     {"FlowingDataIsNoStall", true,
