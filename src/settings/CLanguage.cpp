@@ -23,6 +23,7 @@ const QString builtInMessages[CLanguage::MessageCount] = {
                    "default settings."),
     QStringLiteral("The language pack %1 could not be read."),
     QStringLiteral("The language pack %1 has no line %2 in its section %3."),
+    QStringLiteral("Reconnecting... (attempt %1)"),
 };
 
 QString LineText(const tinyxml2::XMLElement* element)

@@ -34,6 +34,7 @@ public:
         SettingsKeptAside,   // %1 where the unreadable file now is
         PackUnreadable,      // %1 the pack's file
         PackLineMissing,     // %1 the pack's file, %2 the line, %3 the section
+        Reconnecting,        // status line; %1 the attempt, from 1
         MessageCount
     };
 
