@@ -4,6 +4,7 @@
 #include "player/VideoWidget.h"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <QTimer>
 #include <mpv/client.h>
 
@@ -426,6 +427,12 @@ void PlayerSession::Announce(const std::vector<PlayState>& newStates)
     }
     for (PlayState s : newStates)
         emit playStateChanged(s);
+    // Pictures (or, without video, sound) of the current load flow.
+    if (std::find(newStates.begin(), newStates.end(), PlayState::Playing) != newStates.end()) {
+        if (engine)
+            mpv_request_log_messages(engine, LogWhilePlaying);
+        Act(watchdog.FrameShown(clock.elapsed()));
+    }
 }
 
 void PlayerSession::TakeFrame()
@@ -449,9 +456,6 @@ void PlayerSession::OnFrameShown(bool first)
     if (firstFrameMs < 0 && sinceOpen.isValid())
         firstFrameMs = sinceOpen.elapsed();
     Announce(states.FirstFrameShown());
-    if (engine)
-        mpv_request_log_messages(engine, LogWhilePlaying);
-    Act(watchdog.FrameShown(clock.elapsed()));
 }
 
 void PlayerSession::DrainEvents()

@@ -50,6 +50,7 @@ public:
     // The demuxer read the stream's end: no more data is expected, so its
     // absence is no stall; the engine's end of file decides.
     void DemuxerAtEnd(bool atEnd) { atEnd_ = atEnd; }
+    // The stream plays: its first picture is shown (or, without video, its sound started).
     Action FrameShown(qint64 now);
     // The engine ended the stream (end of file or error) without the user.
     Action Ended(qint64 now);

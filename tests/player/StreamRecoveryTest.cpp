@@ -3,6 +3,7 @@
 #include "support/Eventually.h"
 #include "support/LocalHttpServer.h"
 #include "support/MisbehavingServer.h"
+#include "support/QtPrinters.h"
 #include "support/TestMedia.h"
 
 #include <QElapsedTimer>

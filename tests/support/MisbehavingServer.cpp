@@ -66,15 +66,13 @@ void MisbehavingServer::Stop()
     listener = -1;
     if (acceptThread.joinable())
         acceptThread.join();
-    std::vector<std::thread> running;
     {
         std::lock_guard lock(mutex);
         for (int fd : clientSockets)
             ::shutdown(fd, SHUT_RDWR);
-        running.swap(clients);
     }
-    for (auto& t : running)
-        t.join();
+    while (active > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 QString MisbehavingServer::Url(const QString& path) const { return QString("http://127.0.0.1:%1/%2").arg(port).arg(path); }
@@ -97,7 +95,13 @@ void MisbehavingServer::AcceptLoop()
         }
         std::lock_guard lock(mutex);
         clientSockets.push_back(client);
-        clients.emplace_back([this, client] { Serve(client); });
+        // Detached, so that a finished connection leaves nothing behind;
+        // Stop waits for the count to drop.
+        ++active;
+        std::thread([this, client] {
+            Serve(client);
+            --active;
+        }).detach();
     }
 }
 

@@ -48,7 +48,7 @@ private:
     std::atomic<bool> stopping{false};
     std::thread acceptThread;
     mutable std::mutex mutex;
-    std::vector<std::thread> clients;
+    std::atomic<int> active{0};
     std::vector<int> clientSockets;
     std::map<std::string, int> requests;
     // When the outage of each drop path ends (none while unset).
