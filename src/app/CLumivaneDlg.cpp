@@ -146,6 +146,8 @@ void CLumivaneDlg::ConnectParts()
 
     connect(&player, &PlayerSession::playStateChanged, this, &CLumivaneDlg::ShowPlayState, direct);
     connect(&player, &PlayerSession::failed, this, [this] { streamFailed = true; }, direct);
+    // Each further attempt keeps the state and changes the text.
+    connect(&player, &PlayerSession::reconnecting, this, [this] { ShowStatus(PlayState::Reconnecting); }, direct);
     connect(&player, &PlayerSession::keyPressed, this, [this](int key) { OnPlayerKey(key); }, direct);
     connect(&player, &PlayerSession::videoClicked, this, [this] { setFocus(); }, direct);
     connect(&player, &PlayerSession::fullScreenLeft, this, [this] { RecalcLayout(width(), height()); }, direct);
@@ -433,7 +435,8 @@ void CLumivaneDlg::ShowStatus(PlayState state)
 {
     RunLabelling(this, [&] {
         statusLine.SetText(
-            StatusText(languagePack, state, player.get_bufferingProgress(), streamFailed, currentChannel.name));
+            StatusText(languagePack, state, player.get_bufferingProgress(), streamFailed, currentChannel.name,
+                       player.ReconnectAttempt()));
     });
 }
 

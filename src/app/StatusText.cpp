@@ -2,16 +2,19 @@
 
 #include "settings/CLanguage.h"
 
+#include <algorithm>
+
 QString StatusText(const CLanguage& pack, PlayState state, int bufferingPercent, bool streamFailed,
-                   const QString& channelName)
+                   const QString& channelName, int reconnectAttempt)
 {
     const auto line = [&pack](int index) { return pack.Line(CLanguage::Status, index); };
     switch (state) {
     case PlayState::Stopped:
         return line(1);
     case PlayState::Transitioning:
-    case PlayState::Reconnecting:
         return line(2);
+    case PlayState::Reconnecting:
+        return pack.Text(CLanguage::Reconnecting).arg(std::max(reconnectAttempt, 1));
     case PlayState::Playing:
         return channelName;
     case PlayState::Buffering:

@@ -14,14 +14,29 @@ std::vector<PlayState> PlayStateMachine::Announce(std::vector<PlayState> states)
 
 std::vector<PlayState> PlayStateMachine::Opening()
 {
+    reconnecting = false;
+    return EngineOpening();
+}
+
+std::vector<PlayState> PlayStateMachine::EngineOpening()
+{
     loading = true;
     started = shown = cacheWaiting = false;
+    if (reconnecting)
+        return {};
     return Announce({PlayState::Transitioning});
+}
+
+std::vector<PlayState> PlayStateMachine::Reconnect()
+{
+    loading = reconnecting = true;
+    started = shown = cacheWaiting = false;
+    return Announce({PlayState::Reconnecting});
 }
 
 std::vector<PlayState> PlayStateMachine::Loaded()
 {
-    if (!loading || started)
+    if (!loading || started || reconnecting)
         return {};
     return Announce({PlayState::Buffering});
 }
@@ -33,8 +48,10 @@ std::vector<PlayState> PlayStateMachine::PlaybackStarted()
     started = true;
     if (!hasVideo)
         shown = true;
-    if (shown && !cacheWaiting)
+    if (shown && !cacheWaiting) {
+        reconnecting = false;
         return Announce({PlayState::Playing});
+    }
     return {};
 }
 
@@ -43,8 +60,10 @@ std::vector<PlayState> PlayStateMachine::FirstFrameShown()
     if (!loading || !started)
         return {};
     shown = true;
-    if (!cacheWaiting)
+    if (!cacheWaiting) {
+        reconnecting = false;
         return Announce({PlayState::Playing});
+    }
     return {};
 }
 
@@ -54,9 +73,11 @@ std::vector<PlayState> PlayStateMachine::CacheWait(bool waiting)
     if (!loading)
         return {};
     if (waiting)
-        return Announce({PlayState::Buffering});
-    if (started && shown)
+        return reconnecting ? std::vector<PlayState>{} : Announce({PlayState::Buffering});
+    if (started && shown) {
+        reconnecting = false;
         return Announce({PlayState::Playing});
+    }
     return {};
 }
 
@@ -64,7 +85,7 @@ std::vector<PlayState> PlayStateMachine::Ended(End how)
 {
     if (!loading)
         return {};
-    loading = false;
+    loading = reconnecting = false;
     switch (how) {
     case End::EndOfStream:
         return Announce({PlayState::MediaEnded, PlayState::Stopped});
@@ -78,6 +99,6 @@ std::vector<PlayState> PlayStateMachine::Ended(End how)
 
 std::vector<PlayState> PlayStateMachine::StopRequested()
 {
-    loading = false;
+    loading = reconnecting = false;
     return Announce({PlayState::Stopped});
 }

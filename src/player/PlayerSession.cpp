@@ -5,6 +5,7 @@
 #include "player/VideoWidget.h"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <QTimer>
 #include <mpv/client.h>
 
@@ -22,7 +23,12 @@ constexpr char kProtocolWhitelist[] = "http,https,tls,tcp,udp,rtp,srtp,rtmp,rtmp
 // What the renderer draws while no view is attached: small, since nobody sees it.
 constexpr QSize HeadlessRenderSize(160, 90);
 
-enum ObservedProperty : uint64_t { PausedForCache = 1, CacheBuffering };
+enum ObservedProperty : uint64_t { PausedForCache = 1, CacheBuffering, CacheState };
+// The engine's log: warnings and worse, and while a stream opens the
+// verbose lines too, which tell whether the server answered at all.
+constexpr char LogWhilePlaying[] = "warn";
+constexpr char LogWhileOpening[] = "v";
+
 // Reply tags of the asynchronous load commands: this base plus the load's serial.
 constexpr uint64_t LoadReplyBase = 1000;
 
@@ -53,9 +59,13 @@ QString ClassifyFailure(const QString& log)
 
 void PlayerSession::SetCreateFailureForTesting(bool fail) { failCreateForTesting = fail; }
 
-PlayerSession::PlayerSession(QObject* parent)
+PlayerSession::PlayerSession(QObject* parent, StallWatchdog::Timing timing)
     : QObject(parent)
+    , watchdog(std::move(timing))
 {
+    clock.start();
+    watchdogTimer.setSingleShot(true);
+    connect(&watchdogTimer, &QTimer::timeout, this, [this] { Act(watchdog.Tick(clock.elapsed())); });
 }
 
 PlayerSession::~PlayerSession() { Close(); }
@@ -91,6 +101,10 @@ bool PlayerSession::Create()
         // Entries of a playlist served from the network never name local files.
         {"load-unsafe-playlists", "no"},
         {"keepaspect", "yes"},
+        // Bytes that are no media are given up on after a megabyte, not
+        // read for ever; a media stream is recognised long before.
+        {"demuxer-lavf-probesize", "1000000"},
+        {"demuxer-lavf-analyzeduration", "3"},
     };
     for (const auto& [name, value] : options) {
         if (const int error = mpv_set_option_string(engine, name, value); error < 0)
@@ -100,7 +114,7 @@ bool PlayerSession::Create()
         if (const int error = mpv_set_option_string(engine, "ao", ao.constData()); error < 0)
             qCWarning(lcPlayer) << "the engine refused option ao =" << ao << ":" << mpv_error_string(error);
     }
-    mpv_request_log_messages(engine, "warn");
+    mpv_request_log_messages(engine, LogWhilePlaying);
 
     if (const int error = mpv_initialize(engine); error < 0) {
         qCWarning(lcPlayer) << "the engine did not start:" << mpv_error_string(error);
@@ -109,6 +123,7 @@ bool PlayerSession::Create()
 
     mpv_observe_property(engine, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(engine, CacheBuffering, "cache-buffering-state", MPV_FORMAT_INT64);
+    mpv_observe_property(engine, CacheState, "demuxer-cache-state", MPV_FORMAT_NODE);
 
     renderer = std::make_unique<VideoRenderer>(engine, [this] {
         QMetaObject::invokeMethod(this, &PlayerSession::TakeFrame, Qt::QueuedConnection);
@@ -155,6 +170,7 @@ void PlayerSession::SetRenderSize(QSize devicePixels)
 
 void PlayerSession::Close()
 {
+    EndAttempts();
     if (engine)
         mpv_set_wakeup_callback(engine, nullptr, nullptr);
     // The render context must go before the engine it draws for.
@@ -194,23 +210,110 @@ void PlayerSession::OpenUrl(const QString& address, streamaddress::Origin origin
     lastLogError.clear();
     engineStartMs = firstFrameMs = -1;
     sinceOpen.start();
+    EndAttempts();
     Announce(states.Opening());
     const streamaddress::Verdict verdict = streamaddress::Check(address, origin);
     if (verdict.kind == streamaddress::Kind::Refused) {
         Refuse(address, verdict.reason);
         return;
     }
-    const QByteArray utf8 = verdict.engineAddress.toUtf8();
     if (!engine)
         return;
+    // Only network streams are live; a local file or a demo channel ends as it ends.
+    watchdog.Open(clock.elapsed(), verdict.kind == streamaddress::Kind::Network);
+    ArmWatchdog();
+    Load(verdict.engineAddress.toUtf8());
+}
+
+void PlayerSession::Load(const QByteArray& engineAddress)
+{
     // Until the engine starts this load, what it reports belongs to the
     // stream being replaced; the load's reply names the entry to wait for.
     wantedEntry = lastWantedEntry = -1;
+    cacheEnd = -1;
+    mpv_request_log_messages(engine, LogWhileOpening);
     // Per-file options: the engine drops them when this stream ends.
-    const QByteArray options = loadoptions::FromHeaders(headers);
-    const char* args[] = {"loadfile", utf8.constData(), "replace", options.isEmpty() ? nullptr : options.constData(),
-                          nullptr};
+    const QByteArray options = loadoptions::FromHeaders(currentHeaders);
+    const char* args[] = {"loadfile", engineAddress.constData(), "replace",
+                          options.isEmpty() ? nullptr : options.constData(), nullptr};
     mpv_command_async(engine, LoadReplyBase + uint64_t(openSerial), args);
+}
+
+void PlayerSession::EndAttempts()
+{
+    watchdog.Stop();
+    watchdogTimer.stop();
+}
+
+void PlayerSession::ArmWatchdog()
+{
+    const qint64 deadline = watchdog.Deadline();
+    if (deadline < 0)
+        watchdogTimer.stop();
+    else
+        watchdogTimer.start(int(std::max<qint64>(0, deadline - clock.elapsed())));
+}
+
+void PlayerSession::Act(StallWatchdog::Action action)
+{
+    switch (action) {
+    case StallWatchdog::Action::Reconnecting:
+        qCInfo(lcPlayer).noquote() << "stream stalled or broke, reconnecting (attempt" << watchdog.Attempt() << "):"
+                                   << currentAddress.left(300);
+        // Let go of the broken load; the picture stays until the reload shows one.
+        ++openSerial;
+        wantedEntry = lastWantedEntry = -1;
+        Command({"stop"});
+        Announce(states.Reconnect());
+        emit reconnecting(watchdog.Attempt());
+        break;
+    case StallWatchdog::Action::Reload: {
+        // The same address through the same check as the user's load.
+        const streamaddress::Verdict verdict = streamaddress::Check(currentAddress, currentOrigin);
+        if (verdict.kind == streamaddress::Kind::Refused) {
+            EndAttempts();
+            Refuse(currentAddress, verdict.reason);
+            return;
+        }
+        ++openSerial;
+        lastLogError.clear();
+        Load(verdict.engineAddress.toUtf8());
+        break;
+    }
+    case StallWatchdog::Action::Recovered:
+        qCInfo(lcPlayer).noquote() << "stream recovered:" << currentAddress.left(300);
+        break;
+    case StallWatchdog::Action::Unavailable:
+        qCWarning(lcPlayer).noquote() << "stream unavailable:" << currentAddress.left(300) << "-" << watchdog.Reason();
+        ++openSerial;
+        wantedEntry = lastWantedEntry = -1;
+        Command({"stop"});
+        lastError = watchdog.Reason();
+        emit failed(lastError);
+        Announce(states.Ended(PlayStateMachine::End::Error));
+        break;
+    case StallWatchdog::Action::None:
+    case StallWatchdog::Action::EndAsToday:
+        break;
+    }
+    ArmWatchdog();
+}
+
+void PlayerSession::OnCacheState(const mpv_node& state)
+{
+    if (state.format != MPV_FORMAT_NODE_MAP)
+        return;
+    for (int i = 0; i < state.u.list->num; ++i) {
+        const char* key = state.u.list->keys[i];
+        const mpv_node& value = state.u.list->values[i];
+        if (qstrcmp(key, "cache-end") == 0 && value.format == MPV_FORMAT_DOUBLE && value.u.double_ > cacheEnd) {
+            cacheEnd = value.u.double_;
+            watchdog.DataArrived(clock.elapsed());
+        } else if (qstrcmp(key, "eof") == 0 && value.format == MPV_FORMAT_FLAG) {
+            watchdog.DemuxerAtEnd(value.u.flag != 0);
+        }
+    }
+    ArmWatchdog();
 }
 
 void PlayerSession::SetMute(bool on) { put_volume(on ? 0 : lastVolume); }
@@ -244,6 +347,7 @@ void PlayerSession::play()
 
 void PlayerSession::stop()
 {
+    EndAttempts();
     ++openSerial;
     stopRequested = true;
     Command({"stop"});
@@ -300,6 +404,16 @@ bool PlayerSession::IsCurrent() const
     return !stopRequested && wantedEntry >= 0 && startedEntry == wantedEntry;
 }
 
+bool PlayerSession::IsOnDemand() const
+{
+    // The engine gives a live stream a duration too (what it holds so far);
+    // a file is on demand when its size is known as well.
+    double duration = 0;
+    int64_t size = 0;
+    return engine && mpv_get_property(engine, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0
+        && mpv_get_property(engine, "file-size", MPV_FORMAT_INT64, &size) >= 0 && size > 0;
+}
+
 bool PlayerSession::HasVideoTrack() const
 {
     // Read once when playback starts; "no" does not convert to a number.
@@ -309,12 +423,22 @@ bool PlayerSession::HasVideoTrack() const
 
 void PlayerSession::Announce(const std::vector<PlayState>& newStates)
 {
-    // A stopped, ended or failed stream leaves a black area, not its last picture.
-    if (!newStates.empty() && !states.IsOpen() && view)
-        view->ClearFrame();
+    if (!newStates.empty() && !states.IsOpen()) {
+        // A stopped, ended or failed stream leaves a black area, not its last picture.
+        if (view)
+            view->ClearFrame();
+        if (engine)
+            mpv_request_log_messages(engine, LogWhilePlaying);
+    }
     for (PlayState s : newStates) {
         qCDebug(lcPlayer, "play state %d", static_cast<int>(s));
         emit playStateChanged(s);
+    }
+    // Pictures (or, without video, sound) of the current load flow.
+    if (std::find(newStates.begin(), newStates.end(), PlayState::Playing) != newStates.end()) {
+        if (engine)
+            mpv_request_log_messages(engine, LogWhilePlaying);
+        Act(watchdog.FrameShown(clock.elapsed()));
     }
 }
 
@@ -357,7 +481,7 @@ void PlayerSession::HandleEvent(const mpv_event& event)
     case MPV_EVENT_START_FILE:
         startedEntry = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
         if (IsCurrent())
-            Announce(states.Opening());
+            Announce(states.EngineOpening());
         return;
     case MPV_EVENT_COMMAND_REPLY:
         if (event.reply_userdata != LoadReplyBase + uint64_t(openSerial))
@@ -368,7 +492,7 @@ void PlayerSession::HandleEvent(const mpv_event& event)
         }
         wantedEntry = lastWantedEntry = LoadedEntry(static_cast<const mpv_event_command*>(event.data)->result);
         if (IsCurrent())
-            Announce(states.Opening());
+            Announce(states.EngineOpening());
         return;
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
@@ -406,10 +530,22 @@ void PlayerSession::HandleEvent(const mpv_event& event)
         if (renderer)
             renderer->ExpectFirstFrame();
         states.SetHasVideo(HasVideoTrack());
+        if (IsOnDemand())
+            watchdog.SetFinite(); // its end is no break
         Announce(states.PlaybackStarted());
         break;
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (end->reason == MPV_END_FILE_REASON_EOF || end->reason == MPV_END_FILE_REASON_ERROR) {
+            // A live stream that played (or is being reloaded) is tried again.
+            if (const auto action = watchdog.Ended(clock.elapsed()); action != StallWatchdog::Action::EndAsToday) {
+                if (action != StallWatchdog::Action::None) {
+                    Act(action);
+                    break;
+                }
+            }
+            ArmWatchdog();
+        }
         if (end->reason == MPV_END_FILE_REASON_EOF) {
             Announce(states.Ended(PlayStateMachine::End::EndOfStream));
         } else if (end->reason == MPV_END_FILE_REASON_ERROR || end->reason == MPV_END_FILE_REASON_REDIRECT) {
@@ -430,6 +566,12 @@ void PlayerSession::HandleEvent(const mpv_event& event)
     case MPV_EVENT_LOG_MESSAGE: {
         // Kept since the last OpenUrl, to tell why a stream failed.
         const auto* log = static_cast<const mpv_event_log_message*>(event.data);
+        if (log->log_level > MPV_LOG_LEVEL_WARN) {
+            // The engine probes what the server sent.
+            if (qstrcmp(log->prefix, "demux") == 0 && qstrncmp(log->text, "Trying demuxers", 15) == 0)
+                watchdog.StreamAnswered();
+            break;
+        }
         if (lastLogError.size() < 4000)
             lastLogError += QString::fromUtf8(log->prefix) + ": " + QString::fromUtf8(log->text);
         break;
@@ -440,6 +582,10 @@ void PlayerSession::HandleEvent(const mpv_event& event)
         case PausedForCache:
             if (prop->format == MPV_FORMAT_FLAG && IsCurrent())
                 Announce(states.CacheWait(*static_cast<int*>(prop->data) != 0));
+            break;
+        case CacheState:
+            if (prop->format == MPV_FORMAT_NODE && IsCurrent())
+                OnCacheState(*static_cast<mpv_node*>(prop->data));
             break;
         case CacheBuffering: {
             const int progress = prop->format == MPV_FORMAT_INT64 ? int(*static_cast<int64_t*>(prop->data)) : 0;

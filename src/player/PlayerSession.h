@@ -4,6 +4,7 @@
 #include "catalogue/StreamAddress.h"
 #include "player/PlayState.h"
 #include "player/PlayStateMachine.h"
+#include "player/StallWatchdog.h"
 #include "player/VideoWidget.h"
 
 #include <QElapsedTimer>
@@ -12,12 +13,14 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 class VideoRenderer;
 
 struct mpv_handle;
 struct mpv_event;
+struct mpv_node;
 
 Q_DECLARE_LOGGING_CATEGORY(lcPlayer)
 
@@ -31,7 +34,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcPlayer)
 class PlayerSession : public QObject {
     Q_OBJECT
 public:
-    explicit PlayerSession(QObject* parent = nullptr);
+    // How long a live stream may stall, how long an opening may take and the
+    // back-off between reloads; tests pass shorter ones.
+    explicit PlayerSession(QObject* parent = nullptr, StallWatchdog::Timing timing = {});
     ~PlayerSession() override;
 
     // Starts the engine and its renderer. False on the first failure.
@@ -65,6 +70,8 @@ public:
     // format", "not allowed" (by the allow-list) or the engine's own words;
     // empty when nothing failed.
     QString LastError() const { return lastError; }
+    // The reload attempt in progress or next while Reconnecting; 0 otherwise.
+    int ReconnectAttempt() const { return watchdog.Reconnecting() ? watchdog.Attempt() : 0; }
 
     // The volume restored when mute ends; the main window writes it.
     int lastVolume = 0;
@@ -87,6 +94,10 @@ signals:
     void bufferingChanged(int percent);
     // The stream could not be opened or broke; emitted before the Ready state.
     void failed(const QString& reason);
+    // A live stream stalled or broke and is loaded again; `attempt` counts
+    // from 1 and grows with each failed reload. Emitted after the
+    // Reconnecting state, and again for every further attempt.
+    void reconnecting(int attempt);
     // Keys and clicks in the video view.
     void keyPressed(int qtKey, Qt::KeyboardModifiers modifiers);
     void videoClicked();
@@ -103,10 +114,18 @@ private:
     void OnFrameShown(bool first);
     void SetRenderSize(QSize devicePixels);
     bool HasVideoTrack() const;
+    // A file of known duration and size, read when playback starts.
+    bool IsOnDemand() const;
     // Whether the engine is busy with the latest load (and no stop followed).
     bool IsCurrent() const;
     void ReportFailure(const QString& engineError);
     void Refuse(const QString& address, const QString& reason);
+    // Hands a checked address to the engine, replacing what it plays.
+    void Load(const QByteArray& engineAddress);
+    void OnCacheState(const mpv_node& state);
+    void Act(StallWatchdog::Action action);
+    void ArmWatchdog();
+    void EndAttempts();
 
     QPointer<VideoWidget> view;
     mpv_handle* engine = nullptr;
@@ -128,6 +147,11 @@ private:
     int64_t startedEntry = -1;
     bool stopRequested = false;
     QElapsedTimer sinceOpen;
+    // The watchdog's clock and the timer that wakes it at its deadline.
+    QElapsedTimer clock;
+    QTimer watchdogTimer;
+    StallWatchdog watchdog;
+    double cacheEnd = -1; // the demuxer cache's end time of the current load
     qint64 engineStartMs = -1;
     qint64 firstFrameMs = -1;
 };

@@ -58,6 +58,7 @@ const QString builtInMessages[CLanguage::MessageCount] = {
     QStringLiteral("The download failed: %1"),
     QStringLiteral("The playlist file could not be read: %1"),
     QStringLiteral("The library could not be written: %1"),
+    QStringLiteral("Reconnecting... (attempt %1)"),
 };
 
 QString LineText(const tinyxml2::XMLElement* element)

@@ -70,6 +70,7 @@ public:
         PlaylistFailedNetworkError,
         PlaylistFailedCannotRead,
         PlaylistFailedLibraryError,
+        Reconnecting,        // status line; %1 the attempt, from 1
         MessageCount
     };
 

@@ -11,6 +11,7 @@ struct StatusCase {
     int buffering;
     bool failed;
     const char* text;
+    int attempt = 0;
 };
 
 void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
@@ -28,14 +29,15 @@ protected:
 TEST_P(StatusTextTest, ShowsThePacksLineForTheState)
 {
     const StatusCase& c = GetParam();
-    EXPECT_EQ(StatusText(pack, c.state, c.buffering, c.failed, "News 24").toStdString(), c.text);
+    EXPECT_EQ(StatusText(pack, c.state, c.buffering, c.failed, "News 24", c.attempt).toStdString(), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     States, StatusTextTest,
     ::testing::Values(StatusCase{"Stopped", PlayState::Stopped, 0, false, "Stopped"},
                       StatusCase{"Opening", PlayState::Transitioning, 0, false, "Connecting..."},
-                      StatusCase{"Reconnecting", PlayState::Reconnecting, 0, false, "Connecting..."},
+                      StatusCase{"ReconnectingNamesTheAttempt", PlayState::Reconnecting, 0, false,
+                                 "Reconnecting... (attempt 3)", 3},
                       StatusCase{"PlayingShowsTheChannel", PlayState::Playing, 50, true, "News 24"},
                       StatusCase{"BufferingShowsTheFill", PlayState::Buffering, 37, false, "Buffering 37%"},
                       StatusCase{"BufferingFull", PlayState::Buffering, 100, false, "Buffering 100%"},

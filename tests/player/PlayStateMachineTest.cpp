@@ -38,6 +38,10 @@ QString Drive(const QString& events, PlayStateMachine& m)
             out = m.Ended(PlayStateMachine::End::Stopped);
         else if (event == "stop")
             out = m.StopRequested();
+        else if (event == "reconnect")
+            out = m.Reconnect();
+        else if (event == "reload")
+            out = m.EngineOpening();
         else
             ADD_FAILURE() << "unknown event " << event.toStdString();
         if (event == "video" || event == "sound-only")
@@ -69,7 +73,7 @@ TEST_P(PlayStateMachineTest, AnnouncesTheStatesOfAnEventSequence)
     EXPECT_EQ(int(m.State()), int(c.finalState));
 }
 
-// 1 Stopped, 3 Playing, 6 Buffering, 8 MediaEnded, 9 Transitioning, 10 Ready.
+// 1 Stopped, 3 Playing, 6 Buffering, 8 MediaEnded, 9 Transitioning, 10 Ready, 11 Reconnecting.
 INSTANTIATE_TEST_SUITE_P(
     Sequences, PlayStateMachineTest,
     ::testing::Values(
@@ -96,6 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "9|6|3|8,1|9|6||3", PlayState::Playing},
         MachineCase{"ReopeningWhilePlayingGoesBackToOpening", "open loaded sound-only started open", "9|6|3|9",
                     PlayState::Transitioning},
+        MachineCase{"AReloadStaysReconnectingUntilAPictureIsShown",
+                    "open loaded video started shown reconnect reload loaded wait started resume shown", "9|6||3|11||||||3",
+                    PlayState::Playing},
+        MachineCase{"StopOrAnotherStreamEndsReconnecting", "open loaded sound-only started reconnect stop open",
+                    "9|6|3|11|1|9", PlayState::Transitioning},
+        MachineCase{"AnotherStreamDuringReconnectingOpensAsUsual", "open loaded sound-only started reconnect open loaded",
+                    "9|6|3|11|9|6", PlayState::Buffering},
         MachineCase{"NothingBeforeAnOpening", "loaded started shown wait error", "||||", PlayState::Undefined}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,208 @@
+#include "support/MisbehavingServer.h"
+
+#include <QFile>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+bool SendAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool SendText(int fd, const QByteArray& text) { return SendAll(fd, text.constData(), size_t(text.size())); }
+
+const QByteArray liveHead = "HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nConnection: close\r\n\r\n";
+} // namespace
+
+MisbehavingServer::MisbehavingServer(const QString& clipPath, double clipSeconds)
+{
+    QFile file(clipPath);
+    if (file.open(QIODevice::ReadOnly))
+        clip = file.readAll();
+    bytesPerSecond = clip.size() / clipSeconds;
+}
+
+MisbehavingServer::~MisbehavingServer() { Stop(); }
+
+bool MisbehavingServer::Start()
+{
+    if (clip.isEmpty())
+        return false;
+    listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (listener < 0)
+        return false;
+    int one = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener, 16) != 0)
+        return false;
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    acceptThread = std::thread([this] { AcceptLoop(); });
+    return true;
+}
+
+void MisbehavingServer::Stop()
+{
+    if (listener < 0)
+        return;
+    stopping = true;
+    ::shutdown(listener, SHUT_RDWR);
+    ::close(listener);
+    listener = -1;
+    if (acceptThread.joinable())
+        acceptThread.join();
+    {
+        std::lock_guard lock(mutex);
+        for (int fd : clientSockets)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+    while (active > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+QString MisbehavingServer::Url(const QString& path) const { return QString("http://127.0.0.1:%1/%2").arg(port).arg(path); }
+
+int MisbehavingServer::Requests(const QString& path) const
+{
+    std::lock_guard lock(mutex);
+    const auto it = requests.find(path.toStdString());
+    return it == requests.end() ? 0 : it->second;
+}
+
+void MisbehavingServer::AcceptLoop()
+{
+    while (!stopping) {
+        const int client = ::accept(listener, nullptr, nullptr);
+        if (client < 0) {
+            if (stopping)
+                return;
+            continue;
+        }
+        std::lock_guard lock(mutex);
+        clientSockets.push_back(client);
+        // Detached, so that a finished connection leaves nothing behind;
+        // Stop waits for the count to drop.
+        ++active;
+        std::thread([this, client] {
+            Serve(client);
+            --active;
+        }).detach();
+    }
+}
+
+bool MisbehavingServer::SendPaced(int client, qint64 bytes)
+{
+    using namespace std::chrono;
+    bytes = std::min<qint64>(bytes, clip.size());
+    // Half a second at once, so that a player can start without waiting.
+    qint64 sent = std::min<qint64>(bytes, qint64(bytesPerSecond / 2));
+    if (!SendAll(client, clip.constData(), size_t(sent)))
+        return false;
+    const auto start = steady_clock::now();
+    while (sent < bytes && !stopping) {
+        std::this_thread::sleep_for(milliseconds(40));
+        const double due = bytesPerSecond / 2 + bytesPerSecond * duration<double>(steady_clock::now() - start).count();
+        const qint64 chunk = std::min<qint64>(bytes, qint64(due)) - sent;
+        if (chunk > 0 && !SendAll(client, clip.constData() + sent, size_t(chunk)))
+            return false;
+        sent += std::max<qint64>(chunk, 0);
+    }
+    return !stopping;
+}
+
+void MisbehavingServer::Hold(int client)
+{
+    // Wait, silent, until the client leaves or the server stops.
+    char buf[512];
+    while (!stopping) {
+        timeval tv{0, 50000};
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(client, &set);
+        if (::select(client + 1, &set, nullptr, nullptr, &tv) > 0 && ::recv(client, buf, sizeof buf, 0) <= 0)
+            return;
+    }
+}
+
+void MisbehavingServer::Serve(int client)
+{
+    std::string request;
+    char buf[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::recv(client, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        request.append(buf, size_t(n));
+    }
+    std::string path;
+    if (const auto a = request.find(" /"); a != std::string::npos)
+        path = request.substr(a + 2, request.find(' ', a + 2) - a - 2);
+    bool inOutage = false;
+    {
+        std::lock_guard lock(mutex);
+        ++requests[path];
+        const auto it = outageEnds.find(path);
+        inOutage = it != outageEnds.end() && std::chrono::steady_clock::now() < it->second;
+    }
+
+    if (inOutage) {
+        // Down: the connection is dropped without a word.
+    } else if (path == "good") {
+        if (SendText(client, liveHead))
+            SendPaced(client, clip.size());
+    } else if (path == "garbage") {
+        if (SendText(client, liveHead)) {
+            // Noise that no format claims, 1 MB/s, endlessly.
+            quint32 seed = 12345;
+            QByteArray junk(50 * 1024, '\0');
+            for (int i = 0; i < 1200 && !stopping; ++i) {
+                for (char& b : junk)
+                    b = char((seed = seed * 1664525u + 1013904223u) >> 24);
+                if (!SendText(client, junk))
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+    } else if (path == "silent") {
+        Hold(client);
+    } else if (path == "stall") {
+        if (SendText(client, liveHead) && SendPaced(client, qint64(2 * bytesPerSecond)))
+            Hold(client);
+    } else if (path == "drop3" || path == "drop8") {
+        bool dropped = false;
+        {
+            std::lock_guard lock(mutex);
+            dropped = outageEnds.count(path) > 0;
+        }
+        if (dropped) { // the outage is over: the stream is back for good
+            if (SendText(client, liveHead))
+                SendPaced(client, clip.size());
+        } else if (SendText(client, liveHead) && SendPaced(client, qint64(2 * bytesPerSecond))) {
+            std::lock_guard lock(mutex);
+            outageEnds[path] = std::chrono::steady_clock::now() + std::chrono::seconds(path == "drop3" ? 3 : 8);
+        }
+    } else {
+        SendText(client, "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nNot found");
+    }
+    ::shutdown(client, SHUT_RDWR);
+    {
+        std::lock_guard lock(mutex);
+        std::erase(clientSockets, client);
+    }
+    ::close(client);
+}
