@@ -81,7 +81,7 @@ bool PlaylistRecord::IsAddress() const
 QString UserLibrary::DefaultPath()
 {
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    // The base directory specification asks to ignore relative paths.
+    // A relative XDG_DATA_HOME is not a usable base folder: fall back as if unset.
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/share");
     return base + QStringLiteral("/Orvantix/Library.db");
