@@ -59,6 +59,10 @@ const QString builtInMessages[CLanguage::MessageCount] = {
     QStringLiteral("The playlist file could not be read: %1"),
     QStringLiteral("The library could not be written: %1"),
     QStringLiteral("Reconnecting... (attempt %1)"),
+    QStringLiteral("&Recent"),
+    QStringLiteral("&Clear recent"),
+    QStringLiteral("Start with the &last channel"),
+    QStringLiteral("(none)"),
 };
 
 QString LineText(const tinyxml2::XMLElement* element)

@@ -71,6 +71,10 @@ public:
         PlaylistFailedCannotRead,
         PlaylistFailedLibraryError,
         Reconnecting,        // status line; %1 the attempt, from 1
+        RecentMenu,          // submenu of the channels played lately
+        ClearRecent,
+        ResumeLastChannel,   // checkable menu item
+        RecentEmpty,         // the recent submenu's only, disabled item when it is empty
         MessageCount
     };
 
