@@ -74,6 +74,13 @@ int CLumivaneApp::Run(const commandline::Parsed& startup)
             if (window)
                 window->PlayChannel(channel);
         });
+    } else {
+        // The last channel, when the user chose to start with it; a channel
+        // on the command line wins.
+        QTimer::singleShot(0, &mainWindow, [window] {
+            if (window)
+                window->ResumeLastChannel();
+        });
     }
     if (!ending)
         mainWindow.exec();

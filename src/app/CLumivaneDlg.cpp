@@ -3,6 +3,7 @@
 #include "app/CommandIds.h"
 #include "app/MainLayout.h"
 #include "app/StatusText.h"
+#include "browser/ChannelResolver.h"
 #include "player/VideoWidget.h"
 #include "gui/Compositor.h"
 #include "platform/Folders.h"
@@ -10,6 +11,7 @@
 #include "gui/MessageBox.h"
 #include "gui/Modal.h"
 #include "gui/ScreenSaver.h"
+#include "browser/PlaylistTree.h"
 #include "library/UserLibrary.h"
 #include "settings/CAboutDlg.h"
 #include "settings/CDonateDlg.h"
@@ -24,6 +26,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
@@ -78,6 +81,8 @@ bool CLumivaneDlg::Initialise()
     videoView = new VideoWidget(this);
     videoView->setGeometry(0, 0, 100, 100);
     videoView->show();
+    // The mouse's back and forward buttons on the video zap.
+    videoView->installEventFilter(this);
     player.AttachView(videoView);
     if (!player.Create()) {
         messagebox::Show(this,
@@ -122,6 +127,8 @@ bool CLumivaneDlg::Initialise()
     channelDlg.favorites = &favorites;
     channelDlg.libraryPath = UserLibrary::DefaultPath();
     channelDlg.Create(this);
+    libraryWorker = std::make_unique<LibraryWorker>(channelDlg.libraryPath);
+    LoadPlaybackMemory();
     // A playlist file or link dropped here is added as on the browser.
     setAcceptDrops(true);
     channelDlg.PlaceAt(settings.channelRect);
@@ -140,6 +147,8 @@ void CLumivaneDlg::ConnectParts()
     connect(&playPanel, &CPanelPlay::volumeChanged, this, &CLumivaneDlg::SetVolume, direct);
     connect(&menuPanel, &CPanelMenu::commandChosen, this, &CLumivaneDlg::OnCommand, direct);
     connect(&channelDlg, &CChannelDlg::channelChosen, this, &CLumivaneDlg::PlayChannel, direct);
+    connect(&channelDlg, &CChannelDlg::listChosen, this, &CLumivaneDlg::PlayFromList, direct);
+    connect(&channelDlg, &CChannelDlg::searchResultChosen, this, &CLumivaneDlg::PlayFromList, direct);
     connect(&channelDlg, &CChannelDlg::favoritesNotSaved, this, [this](const QString& path, const QString& reason) {
         saveNotice.Report(CLanguage::FavoritesNotSaved, path, reason, this);
     }, direct);
@@ -163,6 +172,11 @@ void CLumivaneDlg::CreateAccelerators()
         {QKeySequence(Qt::CTRL | Qt::Key_T), cmd::ACCEL_ALWAYS_ON_TOP},
         {QKeySequence(Qt::Key_F1), cmd::ID_HELP},
         {QKeySequence(Qt::CTRL | Qt::Key_O), cmd::ID_ADD_PLAYLIST},
+        {QKeySequence(Qt::Key_PageDown), cmd::ID_NEXT_CHANNEL},
+        {QKeySequence(Qt::Key_PageUp), cmd::ID_PREVIOUS_CHANNEL},
+        {QKeySequence(Qt::Key_MediaNext), cmd::ID_NEXT_CHANNEL},
+        {QKeySequence(Qt::Key_MediaPrevious), cmd::ID_PREVIOUS_CHANNEL},
+        {QKeySequence(Qt::Key_Backspace), cmd::ID_BACK_CHANNEL},
     };
     for (const auto& [sequence, command] : keys) {
         auto* shortcut = new QShortcut(sequence, this);
@@ -181,7 +195,28 @@ void CLumivaneDlg::BuildMenus()
         if (settings.hideMenu)
             menuPanel.hide();
         menus.Fill(languagePack, settings);
+        FillRecentMenu();
+        menus.SetChecked(cmd::ID_RESUME_LAST_CHANNEL, resumeLastChannel);
     });
+}
+
+void CLumivaneDlg::FillRecentMenu()
+{
+    menus.FillRecent(languagePack, recent.Items());
+}
+
+void CLumivaneDlg::LoadPlaybackMemory()
+{
+    // One short read at start, on the browser's connection to the library.
+    PlaylistTree* playlists = channelDlg.Playlists();
+    if (!playlists || !playlists->IsOpen())
+        return;
+    PlaybackMemory memory(playlists->Library().Database());
+    recent = RecentList(memory.Recent());
+    lastChannel = memory.LastChannel();
+    resumeLastChannel = memory.ResumeLastChannel();
+    FillRecentMenu();
+    menus.SetChecked(cmd::ID_RESUME_LAST_CHANNEL, resumeLastChannel);
 }
 
 void CLumivaneDlg::ReloadLanguage()
@@ -295,6 +330,18 @@ void CLumivaneDlg::contextMenuEvent(QContextMenuEvent* event)
         OnCommand(chosen->data().toInt());
 }
 
+bool CLumivaneDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == videoView.data() && event->type() == QEvent::MouseButtonPress) {
+        const auto button = static_cast<QMouseEvent*>(event)->button();
+        if (button == Qt::BackButton || button == Qt::ForwardButton) {
+            Zap(button == Qt::ForwardButton ? +1 : -1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void CLumivaneDlg::reject()
 {
     // The dialog's cancel command (Escape) does nothing.
@@ -341,6 +388,8 @@ void CLumivaneDlg::Destroy()
     }
     timers.Kill(TIMER_BUFFERING);
     timers.Kill(TIMER_KEEPAWAKE);
+    // Waits for the last channel and the recent list to be written.
+    libraryWorker.reset();
     player.Close();
     // The view normally goes with this window; in full screen it is a window
     // of its own and would stay on screen until then.
@@ -400,6 +449,64 @@ void CLumivaneDlg::OnMuteToggled(bool muted)
 
 void CLumivaneDlg::PlayChannel(const Channel& channel)
 {
+    ChannelRef ref;
+    ref.source = ChannelSource::Address;
+    ref.name = channel.name;
+    ref.address = channel.address;
+    navigator.Choose(ref);
+    Open(channel, ref);
+}
+
+void CLumivaneDlg::PlayFromList(const ZapList& list, size_t index)
+{
+    if (index >= list.Size())
+        return;
+    const Channel channel = channelDlg.Resolve(list.At(index));
+    navigator.Choose(list, index);
+    Open(channel, list.At(index));
+}
+
+void CLumivaneDlg::Zap(int direction)
+{
+    // Each candidate is resolved once; the one that plays is kept.
+    Channel channel;
+    const auto playable = [&](const ChannelRef& ref) {
+        channel = channelDlg.Resolve(ref);
+        return !channel.address.isEmpty();
+    };
+    const ChannelRef* ref = direction > 0 ? navigator.Next(playable) : navigator.Previous(playable);
+    if (ref)
+        Open(channel, *ref);
+}
+
+void CLumivaneDlg::GoBack()
+{
+    if (const ChannelRef* ref = navigator.Back())
+        Open(channelDlg.Resolve(*ref), *ref);
+}
+
+void CLumivaneDlg::PlayRecent(int entry)
+{
+    const std::vector<ChannelRef>& items = recent.Items();
+    if (entry < 0 || size_t(entry) >= items.size())
+        return;
+    // A copy: playing it reorders the list.
+    const ChannelRef ref = items[size_t(entry)];
+    navigator.Choose(ref);
+    Open(channelDlg.Resolve(ref), ref);
+}
+
+void CLumivaneDlg::ResumeLastChannel()
+{
+    if (!resumeLastChannel || !lastChannel || destroyed)
+        return;
+    const ChannelRef ref = *lastChannel;
+    navigator.Choose(ref);
+    Open(channelDlg.Resolve(ref), ref);
+}
+
+void CLumivaneDlg::Open(const Channel& channel, const ChannelRef& ref)
+{
     currentChannel = channel;
     streamFailed = false;
     SetStatusLine(2);
@@ -411,6 +518,15 @@ void CLumivaneDlg::PlayChannel(const Channel& channel)
     playPanel.repaint();
     player.OpenUrl(channel.address, channel.origin, channel.headers);
     timers.Start(TIMER_KEEPAWAKE, 30000);
+    // Recorded after the engine has its address, so the key reaches it first.
+    const ChannelRef played = ChannelResolver::Played(ref, channel);
+    if (recent.Played(played)) {
+        lastChannel = played;
+        if (libraryWorker)
+            libraryWorker->RecordPlayed(played);
+        if (menus.Recent())
+            FillRecentMenu();
+    }
 }
 
 void CLumivaneDlg::OnPlayerKey(int qtKey)
@@ -425,6 +541,17 @@ void CLumivaneDlg::OnPlayerKey(int qtKey)
         break;
     case Qt::Key_M:
         ToggleMute();
+        break;
+    case Qt::Key_PageDown:
+    case Qt::Key_MediaNext:
+        Zap(+1);
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_MediaPrevious:
+        Zap(-1);
+        break;
+    case Qt::Key_Backspace:
+        GoBack();
         break;
     default:
         break;
@@ -481,6 +608,27 @@ void CLumivaneDlg::OnCommand(int id)
         break;
     case cmd::ID_ADD_PLAYLIST:
         channelDlg.AddPlaylist();
+        break;
+    case cmd::ID_NEXT_CHANNEL:
+        Zap(+1);
+        break;
+    case cmd::ID_PREVIOUS_CHANNEL:
+        Zap(-1);
+        break;
+    case cmd::ID_BACK_CHANNEL:
+        GoBack();
+        break;
+    case cmd::ID_CLEAR_RECENT:
+        recent.Clear();
+        if (libraryWorker)
+            libraryWorker->ClearRecent();
+        FillRecentMenu();
+        break;
+    case cmd::ID_RESUME_LAST_CHANNEL:
+        resumeLastChannel = !resumeLastChannel;
+        menus.SetChecked(cmd::ID_RESUME_LAST_CHANNEL, resumeLastChannel);
+        if (libraryWorker)
+            libraryWorker->SetResumeLastChannel(resumeLastChannel);
         break;
     case cmd::ID_PLAY_STOP:
     case cmd::ACCEL_PLAY_STOP:
@@ -543,6 +691,8 @@ void CLumivaneDlg::OnCommand(int id)
         break;
     }
     default:
+        if (id >= cmd::ID_RECENT_FIRST && id <= cmd::ID_RECENT_LAST)
+            PlayRecent(id - cmd::ID_RECENT_FIRST);
         // The help command (F1) and anything unknown do nothing.
         break;
     }

@@ -5,6 +5,9 @@
 #include "catalogue/CFavorites.h"
 #include "catalogue/Channel.h"
 #include "gui/FramePlacement.h"
+#include "library/ChannelNavigator.h"
+#include "library/LibraryWorker.h"
+#include "library/PlaybackMemory.h"
 #include "platform/TimerSet.h"
 #include "player/PlayerSession.h"
 #include "player/VideoWidget.h"
@@ -19,6 +22,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 // The main window: menu strip, video view, status line and playback strip,
 // owner of the settings, the language pack, the favourites, the player
@@ -50,7 +54,12 @@ public:
     void OnCommand(int id);
 
     // What the parts report.
-    void PlayChannel(const Channel& channel);   // the browser chose a channel
+    void PlayChannel(const Channel& channel);   // a channel outside any list
+    // A channel of a list (a group, the favourites, search results):
+    // zapping moves through that list from then on.
+    void PlayFromList(const ZapList& list, size_t index);
+    // Plays the last channel when the user chose to start with it.
+    void ResumeLastChannel();
     void OnPlayStopClicked();                   // the strip's play/pause button
     void OnMuteToggled(bool muted);             // the strip's mute button
     void SetVolume(int volume);                 // the strip's slider, the wheel
@@ -78,6 +87,10 @@ public:
     void SetKeepAwake(std::function<void()> check) { keepAwake = std::move(check); }
 
     const Channel& CurrentChannel() const { return currentChannel; }
+    // Whether Next and Previous have another channel to go to.
+    bool CanZap() const { return navigator.ListSize() > 1; }
+    const RecentList& Recent() const { return recent; }
+    bool ResumesLastChannel() const { return resumeLastChannel; }
 
 signals:
     // The volume of the strip changed (slider, wheel or a remote), 0..100.
@@ -89,6 +102,7 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
     void wheelEvent(QWheelEvent*) override;
     void contextMenuEvent(QContextMenuEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent*) override;
     void dropEvent(QDropEvent*) override;
     void closeEvent(QCloseEvent*) override;
@@ -107,6 +121,13 @@ private:
     // Flips a hide-strip setting, its check mark and the strip, then lays out.
     void ToggleStrip(int& hidden, int command, QWidget& strip);
     void ApplyTopmost(bool on);
+    // Opens the channel, shows it, and records it as played.
+    void Open(const Channel& channel, const ChannelRef& ref);
+    void Zap(int direction);
+    void GoBack();
+    void PlayRecent(int entry);
+    void LoadPlaybackMemory();
+    void FillRecentMenu();
     void ApplyFrameRect(const SettingsRect& r);
     SettingsRect RestoredFrameRect() const;
 
@@ -137,4 +158,12 @@ private:
     frameplacement::Placer placer{this};
     bool destroyed = false;
     std::function<void()> keepAwake;
+
+    ChannelNavigator navigator;
+    // The window's copy of the recent channels; the library keeps its own.
+    RecentList recent;
+    std::optional<ChannelRef> lastChannel;
+    bool resumeLastChannel = false;
+    // Writes what is played and chosen to Library.db off the GUI thread.
+    std::unique_ptr<LibraryWorker> libraryWorker;
 };

@@ -19,6 +19,16 @@ enum Id : int {
     ID_ABOUT = 115,
     ID_DONATE = 116,
     ID_ADD_PLAYLIST = 117,
+    // Zapping: Page Down / Page Up, the media keys, the mouse's side buttons.
+    ID_NEXT_CHANNEL = 118,
+    ID_PREVIOUS_CHANNEL = 119,
+    // Backspace: the channel that played before this one.
+    ID_BACK_CHANNEL = 120,
+    ID_CLEAR_RECENT = 121,
+    ID_RESUME_LAST_CHANNEL = 122,
+    // The entries of the Recent submenu, newest first.
+    ID_RECENT_FIRST = 130,
+    ID_RECENT_LAST = 139,
 
     ACCEL_PLAY_STOP = 32772,
     ACCEL_MUTE = 32773,

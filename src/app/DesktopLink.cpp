@@ -46,6 +46,8 @@ DesktopLink::DesktopLink(CLumivaneDlg& w, QDBusConnection bus)
     connect(&mpris, &MprisService::playRequested, this, [this] { PlayStopUnless(true); });
     connect(&mpris, &MprisService::pauseRequested, this, [this] { PlayStopUnless(false); });
     connect(&mpris, &MprisService::stopRequested, this, [this] { PlayStopUnless(false); });
+    connect(&mpris, &MprisService::nextRequested, this, [this] { window.OnCommand(cmd::ID_NEXT_CHANNEL); });
+    connect(&mpris, &MprisService::previousRequested, this, [this] { window.OnCommand(cmd::ID_PREVIOUS_CHANNEL); });
     connect(&mpris, &MprisService::volumeRequested, this, [this](int percent) {
         window.PlayPanel()->SetVolumeClamped(percent);
         window.SetVolume(percent);
@@ -74,6 +76,7 @@ void DesktopLink::PublishState()
 {
     const Channel& channel = window.CurrentChannel();
     mpris.SetTrack(channel.name, channel.address);
+    mpris.SetCanZap(window.CanZap());
     mpris.SetPlayState(window.Player().get_playState());
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "library/ChannelRef.h"
+
 #include <QMenu>
 #include <array>
 #include <memory>
+#include <vector>
 
 class CLanguage;
 class CSettings;
@@ -18,6 +21,10 @@ public:
     // before it stays.
     void Fill(const CLanguage& pack, const CSettings& settings);
     void Destroy();
+    // Lists the recent channels (newest first) in the Recent submenu of the
+    // Channels menu, followed by Clear recent; built after Fill.
+    void FillRecent(const CLanguage& pack, const std::vector<ChannelRef>& newestFirst);
+    QMenu* Recent() const { return recentMenu.get(); }
 
     // Sets the check mark of `command` in the strip menu and the context menu.
     void SetChecked(int command, bool checked);
@@ -29,4 +36,5 @@ public:
 private:
     std::array<std::unique_ptr<QMenu>, 4> mainMenus;
     std::unique_ptr<QMenu> contextMenu;
+    std::unique_ptr<QMenu> recentMenu;
 };

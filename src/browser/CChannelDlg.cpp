@@ -2,6 +2,7 @@
 
 #include "browser/CDlgAdd.h"
 #include "browser/CDlgAddPlaylist.h"
+#include "browser/ChannelResolver.h"
 #include "browser/PlaylistTree.h"
 #include "catalogue/CFavorites.h"
 #include "browser/ChannelIcons.h"
@@ -202,7 +203,7 @@ void CChannelDlg::BuildControls()
 
     playlists = new PlaylistTree(pack, channelImages, this);
     playlists->hide();
-    connect(playlists, &PlaylistTree::channelChosen, this, &CChannelDlg::channelChosen);
+    connect(playlists, &PlaylistTree::listChosen, this, &CChannelDlg::listChosen);
     connect(playlists, &PlaylistTree::selectionChanged, this, [this] { OnPlaylistSelection(); });
     connect(playlists, &PlaylistTree::addPlaylistWanted, this, [this] { AddPlaylist(); });
     connect(playlists, &PlaylistTree::playWanted, this, [this] { OnCommand(ID_PLAY_SELECTED); });
@@ -417,10 +418,9 @@ void CChannelDlg::OnCommand(int id)
 {
     switch (id) {
     case ID_PLAY_SELECTED:
-        if (tabs->currentIndex() == TabPlaylists) {
-            if (const auto channel = playlists->SelectedChannel())
-                emit channelChosen(*channel);
-        } else if (tabs->currentIndex() == 0)
+        if (tabs->currentIndex() == TabPlaylists)
+            playlists->PlaySelected();
+        else if (tabs->currentIndex() == 0)
             PlayChannel();
         else
             PlayFavorite();
@@ -456,7 +456,59 @@ void CChannelDlg::PlayChannel()
     const int id = item->data(0, DataRole).toInt();
     if (id == 0)
         return;
-    emit channelChosen(Channel{item->text(0), database.GetUrl(id), streamaddress::Origin::Outside});
+    const auto [channels, index] = GroupList(item);
+    emit listChosen(channels, index);
+}
+
+std::pair<ZapList, size_t> CChannelDlg::GroupList(const QTreeWidgetItem* item) const
+{
+    const QTreeWidgetItem* group = item->parent();
+    const auto refOf = [](const QTreeWidgetItem* channel) {
+        ChannelRef ref;
+        ref.source = ChannelSource::Catalogue;
+        ref.id = channel->data(0, DataRole).toInt();
+        ref.name = channel->text(0);
+        return ref;
+    };
+    if (!group)
+        return {ZapList({refOf(item)}), 0};
+    // Addresses are deciphered only for the channels that play.
+    std::vector<ChannelRef> channels;
+    channels.reserve(size_t(group->childCount()));
+    size_t index = 0;
+    for (int i = 0; i < group->childCount(); ++i) {
+        const QTreeWidgetItem* child = group->child(i);
+        if (IsGroup(child) || child->data(0, DataRole).toInt() == 0)
+            continue;
+        if (child == item)
+            index = channels.size();
+        channels.push_back(refOf(child));
+    }
+    return {ZapList(std::move(channels)), index};
+}
+
+ZapList CChannelDlg::FavoritesList() const
+{
+    std::vector<ChannelRef> channels;
+    if (favorites) {
+        channels.reserve(size_t(favorites->Size()));
+        for (int row = 0; row < favorites->Size(); ++row) {
+            ChannelRef ref;
+            ref.source = ChannelSource::Favorite;
+            ref.id = row;
+            ref.name = channelname::Cut(favorites->favoriteNames[row]);
+            // Taken now: the list may change while zapping goes on.
+            ref.address = favoriterules::PlayAddress(*favorites, row);
+            channels.push_back(std::move(ref));
+        }
+    }
+    return ZapList(std::move(channels));
+}
+
+Channel CChannelDlg::Resolve(const ChannelRef& channel) const
+{
+    return ChannelResolver(&database, favorites, playlists && playlists->IsOpen() ? &playlists->Library() : nullptr)
+        .Resolve(channel);
 }
 
 void CChannelDlg::PlayFavorite()
@@ -468,8 +520,7 @@ void CChannelDlg::PlayFavorite()
     const QString address = favoriterules::PlayAddress(*favorites, row);
     if (address.isEmpty())
         return;
-    emit channelChosen(Channel{channelname::Cut(favorites->favoriteNames[row]), address,
-                               favoriterules::PlayOrigin(*favorites, row)});
+    emit listChosen(FavoritesList(), size_t(row));
 }
 
 void CChannelDlg::FillFavorites()

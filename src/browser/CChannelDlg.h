@@ -5,6 +5,7 @@
 #include "browser/ChannelGroups.h"
 #include "catalogue/Channel.h"
 #include "gui/FramePlacement.h"
+#include "library/ChannelNavigator.h"
 #include "settings/CSettings.h"
 
 #include <QDialog>
@@ -28,7 +29,9 @@ class QTreeWidgetItem;
 // The channel browser: a window beside the main window with a catalogue tab
 // (the genre and country tree, each group read from the catalogue on its
 // first expansion) and a favourites tab (the user's list). Playing a channel
-// emits channelChosen. Enter, Escape and the close box only hide the window.
+// of a group or of the favourites emits listChosen with that list, which
+// zapping then moves through. Enter, Escape and the close box only hide the
+// window.
 class CChannelDlg : public QDialog {
     Q_OBJECT
 public:
@@ -97,6 +100,11 @@ public:
     void PlayFavorite();
     void FillFavorites();
 
+    // A channel of any list, ready to open (see ChannelResolver).
+    Channel Resolve(const ChannelRef& channel) const;
+    // The favourites as a list to zap in, in their order.
+    ZapList FavoritesList() const;
+
     // Runs the add-playlist dialog (through gui/Modal) and adds what it gives,
     // showing the Playlists tab.
     void AddPlaylist();
@@ -120,6 +128,8 @@ signals:
     // A channel to play: a catalogue entry (from outside) or a favourite
     // (the user's own entry).
     void channelChosen(const Channel& channel);
+    void searchResultChosen(const ZapList& results, size_t index);
+    void listChosen(const ZapList& list, size_t index);
     // Saving the favourites failed: the file and the reason.
     void favoritesNotSaved(const QString& path, const QString& reason);
 
@@ -158,6 +168,9 @@ private:
     QIcon Image(int image) const;
     void RecordRect();
     void FitPendingPlace();
+
+    // The channels of a catalogue group in tree order, and where `item` is.
+    std::pair<ZapList, size_t> GroupList(const QTreeWidgetItem* item) const;
 
     CDBase database;
     std::unique_ptr<ChannelIcons> channelIcons;

@@ -94,10 +94,8 @@ PlaylistTree::PlaylistTree(CLanguage* pack_, QList<QIcon> images, QWidget* paren
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit selectionChanged(); });
     connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (!index.data(ChannelGroupModel::IsGroupRole).toBool()) {
-            if (const auto channel = SelectedChannel())
-                emit channelChosen(*channel);
-        }
+        if (!index.data(ChannelGroupModel::IsGroupRole).toBool())
+            PlaySelected();
     });
 }
 
@@ -159,6 +157,7 @@ void PlaylistTree::Rebuild()
     selectAfterRebuild = 0;
 
     groups->Clear();
+    groupLists.clear();
     const QString other = pack ? pack->Text(CLanguage::PlaylistOtherGroup) : QStringLiteral("Other");
     for (const PlaylistRecord& playlist : library.Playlists()) {
         const int top = groups->AddGroup(ChannelGroupModel::kTopLevel, playlist.name, kPlaylistImage, nullptr,
@@ -212,6 +211,61 @@ std::optional<Channel> PlaylistTree::SelectedChannel() const
     const PlaylistChannel& c = stored->channel;
     return Channel{channelname::Cut(c.name), c.address, streamaddress::Origin::Outside,
                    StreamHeaders{c.userAgent, c.referrer, c.origin}};
+}
+
+void PlaylistTree::PlaySelected()
+{
+    const std::optional<Channel> channel = SelectedChannel();
+    if (!channel)
+        return;
+    const QModelIndex selected = selectionModel()->selectedIndexes().first();
+    const qint64 id = selected.data(ChannelGroupModel::ChannelIdRole).toLongLong();
+    const QModelIndex group = selected.parent();
+    ZapList list = GroupList(items->PlaylistId(selected), group.data(ChannelGroupModel::GroupTagRole).toInt());
+    // The row is the channel's place in its group; a list read after the
+    // view's pages changed is searched instead.
+    size_t index = size_t(selected.row());
+    if (index >= list.Size() || list.At(index).id != id) {
+        index = list.Size();
+        for (size_t i = 0; i < list.Size(); ++i) {
+            if (list.At(i).id == id) {
+                index = i;
+                break;
+            }
+        }
+    }
+    if (index >= list.Size()) {
+        ChannelRef ref;
+        ref.source = ChannelSource::Playlist;
+        ref.id = id;
+        ref.playlistId = items->PlaylistId(selected);
+        ref.name = channel->name;
+        list = ZapList({ref});
+        index = 0;
+    }
+    emit listChosen(list, index);
+}
+
+ZapList PlaylistTree::GroupList(qint64 playlistId, int groupPosition)
+{
+    const auto key = std::make_pair(playlistId, groupPosition);
+    if (const auto known = groupLists.find(key); known != groupLists.end())
+        return known->second;
+    // Names and ids only; an address is read when its channel plays.
+    const std::vector<ChannelTitle> titles = library.ChannelTitles(playlistId, groupPosition);
+    std::vector<ChannelRef> channels;
+    channels.reserve(titles.size());
+    for (const ChannelTitle& title : titles) {
+        ChannelRef ref;
+        ref.source = ChannelSource::Playlist;
+        ref.id = title.id;
+        ref.playlistId = playlistId;
+        ref.name = channelname::Cut(title.name);
+        channels.push_back(std::move(ref));
+    }
+    ZapList list(std::move(channels));
+    groupLists.emplace(key, list);
+    return list;
 }
 
 QString PlaylistTree::Status(qint64 playlistId) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/Channel.h"
+#include "library/ChannelNavigator.h"
 #include "library/PlaylistRefresh.h"
 #include "library/UserLibrary.h"
 
@@ -8,6 +9,7 @@
 #include <QIcon>
 #include <QList>
 #include <QTreeView>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -55,6 +57,8 @@ public:
     qint64 SelectedPlaylist() const;
     // The selected channel, ready to play.
     std::optional<Channel> SelectedChannel() const;
+    // Emits listChosen for the selected channel, with its group.
+    void PlaySelected();
     // The row of a playlist; invalid when it is not listed.
     QModelIndex PlaylistIndex(qint64 playlistId) const;
     // What a playlist's item says beside its name: progress or failure.
@@ -63,7 +67,8 @@ public:
     PlaylistRefresh* Refresher() const { return refresh.get(); }
 
 signals:
-    void channelChosen(const Channel& channel);
+    // A channel to play: its group's channels in playlist order, and which.
+    void listChosen(const ZapList& group, size_t index);
     void selectionChanged();
     // The context menu's commands the browser carries out.
     void addPlaylistWanted();
@@ -78,6 +83,8 @@ private:
     void OnFinished(qint64 playlistId, const RefreshOutcome& outcome);
     void StartRefresh(qint64 playlistId);
     void AskRename(qint64 playlistId);
+    // A group's channels to zap in, read once per library listing.
+    ZapList GroupList(qint64 playlistId, int groupPosition);
 
     CLanguage* pack;
     mutable UserLibrary library; // reads only: a const view may read it
@@ -86,4 +93,5 @@ private:
     ChannelGroupModel* groups = nullptr;
     PlaylistItems* items = nullptr;
     qint64 selectAfterRebuild = 0;
+    std::map<std::pair<qint64, int>, ZapList> groupLists;
 };

@@ -34,3 +34,16 @@ void MprisPlayerAdaptor::Pause() { emit service->pauseRequested(); }
 void MprisPlayerAdaptor::PlayPause() { emit service->playPauseRequested(); }
 void MprisPlayerAdaptor::Stop() { emit service->stopRequested(); }
 void MprisPlayerAdaptor::Play() { emit service->playRequested(); }
+bool MprisPlayerAdaptor::CanZap() const { return service->CanZap(); }
+// Asked while there is nothing to zap through, they do nothing, as the
+// specification wants of a player that cannot go next.
+void MprisPlayerAdaptor::Next()
+{
+    if (service->CanZap())
+        emit service->nextRequested();
+}
+void MprisPlayerAdaptor::Previous()
+{
+    if (service->CanZap())
+        emit service->previousRequested();
+}

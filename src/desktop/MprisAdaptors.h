@@ -37,7 +37,8 @@ private:
     MprisService* service;
 };
 
-// org.mpris.MediaPlayer2.Player: live streams without seeking or zapping.
+// org.mpris.MediaPlayer2.Player: live streams without seeking; Next and
+// Previous zap while there is a list to zap in.
 class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
@@ -48,8 +49,8 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(qlonglong Position READ Position)
     Q_PROPERTY(double MinimumRate READ Rate)
     Q_PROPERTY(double MaximumRate READ Rate)
-    Q_PROPERTY(bool CanGoNext READ No)
-    Q_PROPERTY(bool CanGoPrevious READ No)
+    Q_PROPERTY(bool CanGoNext READ CanZap)
+    Q_PROPERTY(bool CanGoPrevious READ CanZap)
     Q_PROPERTY(bool CanPlay READ Yes)
     Q_PROPERTY(bool CanPause READ Yes)
     Q_PROPERTY(bool CanSeek READ No)
@@ -65,11 +66,12 @@ public:
     void SetVolume(double volume);
     qlonglong Position() const { return 0; }
     bool No() const { return false; }
+    bool CanZap() const;
     bool Yes() const { return true; }
 
 public slots:
-    void Next() {}
-    void Previous() {}
+    void Next();
+    void Previous();
     void Pause();
     void PlayPause();
     void Stop();

@@ -96,6 +96,14 @@ void MprisService::SetVolume(int percent)
     Announce("org.mpris.MediaPlayer2.Player", {{"Volume", Volume()}});
 }
 
+void MprisService::SetCanZap(bool can)
+{
+    if (can == canZap)
+        return;
+    canZap = can;
+    Announce("org.mpris.MediaPlayer2.Player", {{"CanGoNext", can}, {"CanGoPrevious", can}});
+}
+
 QVariantMap MprisService::Metadata() const
 {
     QVariantMap map;

@@ -37,11 +37,14 @@ public:
     void SetTrack(const QString& title, const QString& address);
     // The strip's volume, 0..100.
     void SetVolume(int percent);
+    // Whether Next and Previous have a list to zap in.
+    void SetCanZap(bool can);
 
     // What the adaptors read.
     QString PlaybackStatus() const { return playbackStatus; }
     QVariantMap Metadata() const;
     double Volume() const { return volume / 100.0; }
+    bool CanZap() const { return canZap; }
 
     // From the Mpris status name of a play state.
     static QString StatusName(PlayState state);
@@ -55,6 +58,8 @@ signals:
     void stopRequested();
     // A remote asked for this volume, 0..100.
     void volumeRequested(int percent);
+    void nextRequested();
+    void previousRequested();
 
 private:
     void Announce(const char* interface, const QVariantMap& changed);
@@ -68,4 +73,5 @@ private:
     QString url;
     int track = 0;
     int volume = 0;
+    bool canZap = false;
 };

@@ -26,13 +26,19 @@ const ChannelRef* ChannelNavigator::Choose(const ChannelRef& channel)
     return MoveTo(Position{ZapList({channel}), 0});
 }
 
-const ChannelRef* ChannelNavigator::Step(int direction)
+const ChannelRef* ChannelNavigator::Step(int direction, const Playable& playable)
 {
     if (!current)
         return nullptr;
     const size_t size = current->list.Size();
-    const size_t index = direction > 0 ? (current->index + 1) % size : (current->index + size - 1) % size;
-    return MoveTo(Position{current->list, index});
+    size_t index = current->index;
+    // At most once round the list, ending on the current channel itself.
+    for (size_t tried = 0; tried < size; ++tried) {
+        index = direction > 0 ? (index + 1) % size : (index + size - 1) % size;
+        if (!playable || playable(current->list.At(index)))
+            return MoveTo(Position{current->list, index});
+    }
+    return nullptr;
 }
 
 const ChannelRef* ChannelNavigator::Back()

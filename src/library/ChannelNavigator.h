@@ -2,6 +2,7 @@
 
 #include "library/ChannelRef.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,9 +36,16 @@ public:
     // address typed in): zapping stays on it.
     const ChannelRef* Choose(const ChannelRef& channel);
 
-    const ChannelRef* Next() { return Step(+1); }
-    const ChannelRef* Previous() { return Step(-1); }
+    // Says whether a channel can be played; zapping passes over those that
+    // cannot (a catalogue entry without an address, a removed channel).
+    using Playable = std::function<bool(const ChannelRef&)>;
+
+    const ChannelRef* Next(const Playable& playable = {}) { return Step(+1, playable); }
+    const ChannelRef* Previous(const Playable& playable = {}) { return Step(-1, playable); }
     const ChannelRef* Back();
+
+    // How many channels the list of the current channel holds (0: none yet).
+    size_t ListSize() const { return current ? current->list.Size() : 0; }
 
     const ChannelRef* Current() const { return current ? &current->list.At(current->index) : nullptr; }
     const ChannelRef* BeforeCurrent() const { return previous ? &previous->list.At(previous->index) : nullptr; }
@@ -48,7 +56,7 @@ private:
         size_t index = 0;
     };
     const ChannelRef* MoveTo(Position position);
-    const ChannelRef* Step(int direction);
+    const ChannelRef* Step(int direction, const Playable& playable);
 
     std::optional<Position> current;
     std::optional<Position> previous;

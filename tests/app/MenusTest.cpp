@@ -28,11 +28,12 @@ TEST_F(MenusTest, MenusCarryThePackTextsWithTheirKeyNamesInOrder)
 {
     Start();
     MenuSet& m = window->Menus();
-    EXPECT_EQ(Texts(m.Main(0)), QStringList({"Channel &list", "Add playlist...\tCtrl+O"}));
+    EXPECT_EQ(Texts(m.Main(0)), QStringList({"Channel &list", "Add playlist...\tCtrl+O", "&Recent"}));
     EXPECT_EQ(Texts(m.Main(1)), QStringList({"&Play/Stop\tSpace", "&Mute\tM", "-", "&Full screen\tEnter",
                                              "&Original size", "&Stretch to fit"}));
     EXPECT_EQ(Texts(m.Main(2)), QStringList({"Hide &control panel\tCtrl+H", "Hide &menu\tCtrl+M", "-",
-                                             "Always on &top\tCtrl+T", "-", "&Language..."}));
+                                             "Always on &top\tCtrl+T", "-", "&Language...", "-",
+                                             "Start with the &last channel"}));
     EXPECT_EQ(Texts(m.Main(3)), QStringList({"&About Orvantix...", "&Donate..."}));
     const QStringList context = Texts(m.Context());
     ASSERT_EQ(context.size(), 16);

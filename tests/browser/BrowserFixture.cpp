@@ -15,6 +15,12 @@ void RecordingMainWindow::Listen(CChannelDlg& browser)
     QObject::connect(&browser, &CChannelDlg::channelChosen, this, [this](const Channel& channel) {
         plays.push_back({channel.address, channel.name, channel.origin});
     });
+    // A channel chosen in a list plays as the main window opens it.
+    QObject::connect(&browser, &CChannelDlg::listChosen, this, [this, &browser](const ZapList& list, size_t index) {
+        const Channel channel = browser.Resolve(list.At(index));
+        plays.push_back({channel.address, channel.name, channel.origin});
+        lists.push_back({list, index});
+    });
 }
 
 void BrowserFixture::SetUp()

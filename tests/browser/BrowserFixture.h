@@ -11,7 +11,8 @@
 #include <memory>
 #include <vector>
 
-// The main window's side of channelChosen: the channels it was asked to play.
+// The main window's side of channelChosen and listChosen: the channels it
+// was asked to play, and the lists they were chosen from.
 class RecordingMainWindow : public QWidget {
 public:
     struct Play {
@@ -22,6 +23,7 @@ public:
     void Listen(CChannelDlg& browser);
 
     std::vector<Play> plays;
+    std::vector<std::pair<ZapList, size_t>> lists;
 };
 
 // A browser over a small catalogue written in the test ("Main2.db" in the

@@ -162,6 +162,13 @@ TEST_F(PlaylistsTab, AddFromFileExpandPlayFavouriteRenameRemove)
     EXPECT_EQ(owner.plays[0].url, "http://example.test/news2.ts");
     EXPECT_EQ(owner.plays[0].name, "Second News");
     EXPECT_EQ(owner.plays[0].origin, streamaddress::Origin::Outside);
+    // Zapping goes on in the channel's group, in playlist order.
+    ASSERT_EQ(owner.lists.size(), 1u);
+    const auto& [group, index] = owner.lists[0];
+    ASSERT_EQ(group.Size(), 2u);
+    EXPECT_EQ(group.At(0).name, "First News");
+    EXPECT_EQ(index, 1u);
+    EXPECT_EQ(browser->Resolve(group.At(0)).address, "http://example.test/news1.ts");
 
     // The channel's header fields travel with it.
     const QModelIndex loose = Expand(Row(mine, "Other"));

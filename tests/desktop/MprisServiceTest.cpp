@@ -136,3 +136,29 @@ TEST_F(MprisServiceTest, ASecondPlayerTakesAnInstanceName)
     EXPECT_EQ(second.Register(bus.Connect("second")),
               QString("%1.instance%2").arg(MprisService::kBaseName).arg(QCoreApplication::applicationPid()));
 }
+
+// Next and Previous zap only while the window has a list to zap in; the
+// remote hears when that changes.
+TEST_F(MprisServiceTest, NextAndPreviousZapWhileThereIsAListToZapIn)
+{
+    PropertiesRecorder recorder(remote, name, MprisService::kObjectPath);
+    QSignalSpy next(&service, &MprisService::nextRequested);
+    QSignalSpy previous(&service, &MprisService::previousRequested);
+    service.SetCanZap(true);
+    service.SetCanZap(true);
+    for (const char* property : {"CanGoNext", "CanGoPrevious"})
+        EXPECT_EQ(Get(kPlayer, property), QVariant(true)) << property;
+    EXPECT_EQ(Call(kPlayer, "Next").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(Call(kPlayer, "Previous").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(Call(kPlayer, "Previous").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(next.count(), 1);
+    EXPECT_EQ(previous.count(), 2);
+
+    service.SetCanZap(false);
+    EXPECT_EQ(Call(kPlayer, "Next").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(next.count(), 1);
+    EXPECT_EQ(Get(kPlayer, "CanGoNext"), QVariant(false));
+    ASSERT_EVENTUALLY(recorder.ValuesOf("CanGoNext").size() == 2, 5000);
+    EXPECT_EQ(recorder.ValuesOf("CanGoNext"), QVariantList({true, false}));
+    EXPECT_EQ(recorder.ValuesOf("CanGoPrevious"), QVariantList({true, false}));
+}

@@ -81,3 +81,39 @@ INSTANTIATE_TEST_SUITE_P(
         ZapCase{"an index past the end plays nothing", {{"choose B 2", ""}, {"next", ""}}}));
 
 } // namespace
+
+namespace {
+
+TEST(ZapOverUnplayable, PassesOverChannelsThatCannotPlayAndKeepsBack)
+{
+    const ZapList list = List({"a0", "gone", "a2", "lost"});
+    const auto playable = [](const ChannelRef& c) { return !c.name.startsWith("gone") && !c.name.startsWith("lost"); };
+    ChannelNavigator navigator;
+    navigator.Choose(list, 0);
+    const ChannelRef* played = navigator.Next(playable);
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->name, "a2");
+    played = navigator.Next(playable);
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->name, "a0") << "wraps past the last, unplayable entry";
+    played = navigator.Previous(playable);
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->name, "a2");
+    // Back returns to the channel that played, never to one passed over.
+    played = navigator.Back();
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->name, "a0");
+}
+
+TEST(ZapOverUnplayable, ListWithNothingElseToPlayStaysOnTheChannel)
+{
+    ChannelNavigator navigator;
+    navigator.Choose(List({"a0", "gone"}), 0);
+    const ChannelRef* played = navigator.Next([](const ChannelRef& c) { return c.name != "gone"; });
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->name, "a0");
+    navigator.Choose(List({"gone"}), 0);
+    EXPECT_EQ(navigator.Next([](const ChannelRef& c) { return c.name != "gone"; }), nullptr);
+}
+
+} // namespace
