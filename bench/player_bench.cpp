@@ -1,16 +1,24 @@
 // Playback costs of the player session against a bare engine on the same stream:
 // time from OpenUrl to the first frame in the widget against the engine's own
-// playback start, and CPU seconds for 20 s of 720p playback.
+// playback start, CPU seconds for 20 s of 720p playback, and zapping in the
+// main window (Page Down to the engine's loadfile, and to the first frame).
 #include "BareEngine.h"
+#include "app/CLumivaneDlg.h"
+#include "catalogue/CatalogueWriter.h"
+#include "gui/MessageBox.h"
+#include "platform/Folders.h"
 #include "player/PlayerSession.h"
 #include "player/VideoWidget.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestMedia.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
 #include <clocale>
@@ -57,6 +65,127 @@ double BareEngine(const QByteArray& url, int playSeconds, double* cpuOut)
     return startMs;
 }
 
+// The bare engine zapping: while one address plays, loadfile replaces it
+// with the next; ms from the command to its playback start, median of `zaps`.
+double BareEngineZapMs(const QString& url, int zaps)
+{
+    mpv_handle* m = benchsupport::CreateBareEngine();
+    const auto loadAndWait = [&](const QByteArray& address) {
+        QElapsedTimer clock;
+        clock.start();
+        const char* cmd[] = {"loadfile", address.constData(), "replace", nullptr};
+        mpv_command(m, cmd);
+        while (clock.elapsed() < 20000) {
+            mpv_event* e = mpv_wait_event(m, 1);
+            if (e->event_id == MPV_EVENT_PLAYBACK_RESTART)
+                return double(clock.nsecsElapsed()) / 1e6;
+        }
+        return -1.0;
+    };
+    loadAndWait((url + "?bare").toUtf8());
+    std::vector<double> times;
+    for (int zap = 0; zap < zaps; ++zap) {
+        QTest::qWait(300);
+        times.push_back(loadAndWait((url + QString("?bare=%1").arg(zap)).toUtf8()));
+    }
+    mpv_terminate_destroy(m);
+    return benchsupport::Median(times);
+}
+
+// Zaps with Page Down through a catalogue group of `channels` entries, each
+// its own address of the same local stream, in the real main window. Prints
+// the key's handling up to the engine's loadfile (the window paints its
+// status line and strip first, the library write is queued), and the key to
+// the first frame shown, against the bare engine's own zap to its playback
+// start.
+void ZapBench(const QString& url, int channels, double bareStartMs)
+{
+    QTemporaryDir folder;
+    const QString previous = QDir::currentPath();
+    qputenv("XDG_CONFIG_HOME", (folder.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (folder.path() + "/data").toUtf8());
+    std::vector<ChannelEntry> entries;
+    for (int i = 0; i < channels; ++i)
+        entries.push_back({QString("Channel %1").arg(i, 5, 10, QChar('0')), url + QString("?zap=%1").arg(i), "News",
+                           "USA", i + 1});
+    QString error;
+    if (!CatalogueWriter::Write(folder.path() + "/Main2.db", entries, &error)) {
+        std::printf("zap: skipped (catalogue: %s)\n", qPrintable(error));
+        return;
+    }
+    QDir::setCurrent(folder.path());
+    messagebox::SetHook([](const messagebox::Shown&) {});
+    {
+        CLumivaneDlg window;
+        if (!window.Initialise()) {
+            std::printf("zap: the main window could not start\n");
+            return;
+        }
+        window.show();
+        QTreeWidget* tree = window.ChannelBrowser().Tree();
+        QTreeWidgetItem* news = nullptr;
+        for (int i = 0; i < tree->topLevelItemCount() && !news; ++i) {
+            if (tree->topLevelItem(i)->text(0) == "News")
+                news = tree->topLevelItem(i);
+        }
+        if (!news) {
+            std::printf("zap: no News group\n");
+            return;
+        }
+        news->setExpanded(true);
+        tree->setCurrentItem(news->child(0));
+        window.ChannelBrowser().OnCommand(CChannelDlg::ID_PLAY_SELECTED);
+        window.activateWindow();
+        QTest::qWaitForWindowActive(&window, 2000);
+
+        qint64 firstFrameAt = -1;
+        QElapsedTimer clock;
+        clock.start();
+        QObject::connect(window.VideoView(), &VideoWidget::frameShown, &window, [&](bool first) {
+            if (first && firstFrameAt < 0)
+                firstFrameAt = clock.nsecsElapsed();
+        });
+        const auto waitForFirstFrame = [&] {
+            QElapsedTimer wait;
+            wait.start();
+            while (firstFrameAt < 0 && wait.elapsed() < 20000)
+                QTest::qWait(1);
+        };
+        waitForFirstFrame();
+        std::vector<double> toLoad, toFrame, sessionOpen;
+        for (int zap = 0; zap < 15; ++zap) {
+            QTest::qWait(300);
+            firstFrameAt = -1;
+            const QString before = window.CurrentChannel().address;
+            const qint64 pressed = clock.nsecsElapsed();
+            QTest::keyClick(&window, Qt::Key_PageDown);
+            toLoad.push_back(double(clock.nsecsElapsed() - pressed) / 1e6);
+            if (window.CurrentChannel().address == before) {
+                std::printf("zap: Page Down did not zap\n");
+                return;
+            }
+            waitForFirstFrame();
+            if (firstFrameAt > 0) {
+                toFrame.push_back(double(firstFrameAt - pressed) / 1e6);
+                sessionOpen.push_back(double(window.Player().MsToFirstFrame()));
+            }
+        }
+        const double loadMedian = benchsupport::Median(toLoad);
+        const double loadWorst = *std::max_element(toLoad.begin(), toLoad.end());
+        const double frameMedian = benchsupport::Median(toFrame);
+        std::printf("zap in a group of %d: key to loadfile %.2f ms median, %.2f ms worst of %zu (target < 5 ms)\n",
+                    channels, loadMedian, loadWorst, toLoad.size());
+        std::printf("zap: key to first frame %.1f ms median of %zu (%.2f x bare engine zap to playback start "
+                    "%.1f ms, target <= 1.10 x)\n",
+                    frameMedian, toFrame.size(), bareStartMs > 0 ? frameMedian / bareStartMs : 0.0, bareStartMs);
+        std::printf("zap: of which the player session's own open to first frame %.0f ms median\n",
+                    benchsupport::Median(sessionOpen));
+        window.Destroy();
+    }
+    messagebox::SetHook(nullptr);
+    QDir::setCurrent(previous);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -64,6 +193,7 @@ int main(int argc, char** argv)
     benchsupport::UseHeadlessEnvironment();
     QApplication app(argc, argv);
     benchsupport::UseEngineLocale();
+    folders::SetProgramFolderForTesting(QStringLiteral(ORVANTIX_PROGRAM_DIR "/"));
 
     const QString clip = testmedia::Make720p(30);
     if (clip.isEmpty()) {
@@ -119,5 +249,7 @@ int main(int argc, char** argv)
     BareEngine(url.toUtf8(), seconds, &bareCpu);
     std::printf("cpu for %d s of 720p: %.2f s (%.2f x bare engine decoding %.2f s)\n", seconds, oursCpu,
                 bareCpu > 0 ? oursCpu / bareCpu : 0.0, bareCpu);
+
+    ZapBench(url, 2000, BareEngineZapMs(url, 15));
     return 0;
 }
