@@ -4,6 +4,7 @@
 // same file line by line and inserting the same rows into the same table
 // with a bare SQLite loop. Also: the longest stall of the event loop while
 // the importer works on its thread, and listing a 50,000-channel group.
+#include "library/PlaylistGroupSource.h"
 #include "library/PlaylistImporter.h"
 #include "library/UserLibrary.h"
 
@@ -269,11 +270,15 @@ int main(int argc, char** argv)
     }, 5);
     const Cost titles = Measure([&] { sink += library.ChannelTitles(id, group.position).size(); }, 5);
     const Cost full = Measure([&] { sink += library.Channels(id, group.position).size(); }, 5);
+    // What the first play in a group costs the window (later plays reuse it).
+    const Cost zapList = Measure([&] { sink += GroupZapList(library, id, group.position).Size(); }, 5);
     std::printf("reference bare SELECT of id and name of a group of %d channels: %.1f ms\n", group.channelCount,
                 bare.seconds * 1000);
     std::printf("  channel titles of the group: %.1f ms (%.2f x reference)\n", titles.seconds * 1000,
                 titles.seconds / bare.seconds);
     std::printf("  whole channels of the group: %.1f ms (%.2f x reference)\n", full.seconds * 1000,
                 full.seconds / bare.seconds);
+    std::printf("  the group as a list to zap in: %.1f ms (%.2f x reference)\n", zapList.seconds * 1000,
+                zapList.seconds / bare.seconds);
     return sink == 0 ? 1 : 0;
 }

@@ -66,6 +66,8 @@ Channel ChannelResolver::FromPlaylist(const ChannelRef& ref) const
         return channel;
     if (const std::optional<StoredChannel> stored = library->Channel(ref.id)) {
         const PlaylistChannel& c = stored->channel;
+        if (channel.name.isEmpty())
+            channel.name = channelname::Cut(c.name);
         channel.address = c.address;
         channel.headers = StreamHeaders{c.userAgent, c.referrer, c.origin};
     }

@@ -226,6 +226,7 @@ void PlaylistTree::PlaySelected()
     // view's pages changed is searched instead.
     size_t index = size_t(selected.row());
     if (index >= list.Size() || list.At(index).id != id) {
+        // A linear search: ids only, well under a millisecond for 100,000.
         index = list.Size();
         for (size_t i = 0; i < list.Size(); ++i) {
             if (list.At(i).id == id) {
@@ -251,19 +252,7 @@ ZapList PlaylistTree::GroupList(qint64 playlistId, int groupPosition)
     const auto key = std::make_pair(playlistId, groupPosition);
     if (const auto known = groupLists.find(key); known != groupLists.end())
         return known->second;
-    // Names and ids only; an address is read when its channel plays.
-    const std::vector<ChannelTitle> titles = library.ChannelTitles(playlistId, groupPosition);
-    std::vector<ChannelRef> channels;
-    channels.reserve(titles.size());
-    for (const ChannelTitle& title : titles) {
-        ChannelRef ref;
-        ref.source = ChannelSource::Playlist;
-        ref.id = title.id;
-        ref.playlistId = playlistId;
-        ref.name = channelname::Cut(title.name);
-        channels.push_back(std::move(ref));
-    }
-    ZapList list(std::move(channels));
+    ZapList list = GroupZapList(library, playlistId, groupPosition);
     groupLists.emplace(key, list);
     return list;
 }

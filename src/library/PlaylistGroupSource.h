@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/ChannelPageSource.h"
+#include "library/ChannelNavigator.h"
 
 class UserLibrary;
 
@@ -19,3 +20,7 @@ private:
     int groupPosition;
     int afterPosition = -1;
 };
+
+// A group's channels in playlist order as a list to zap in: their ids only,
+// in one query; each channel's name and address are read when it plays.
+ZapList GroupZapList(UserLibrary& library, qint64 playlistId, int groupPosition);

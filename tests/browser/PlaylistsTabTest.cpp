@@ -166,9 +166,10 @@ TEST_F(PlaylistsTab, AddFromFileExpandPlayFavouriteRenameRemove)
     ASSERT_EQ(owner.lists.size(), 1u);
     const auto& [group, index] = owner.lists[0];
     ASSERT_EQ(group.Size(), 2u);
-    EXPECT_EQ(group.At(0).name, "First News");
     EXPECT_EQ(index, 1u);
-    EXPECT_EQ(browser->Resolve(group.At(0)).address, "http://example.test/news1.ts");
+    const Channel first = browser->Resolve(group.At(0));
+    EXPECT_EQ(first.name, "First News");
+    EXPECT_EQ(first.address, "http://example.test/news1.ts");
 
     // The channel's header fields travel with it.
     const QModelIndex loose = Expand(Row(mine, "Other"));
