@@ -180,6 +180,13 @@ TEST_F(Zapping, KeysAndSideButtonsZapThroughTheGroupAndBackspaceToggles)
     ExpectZapTo([&] { Key(Qt::Key_Backspace); }, "News A", "a");
     ExpectZapTo([&] { Key(Qt::Key_Backspace); }, "News C", "c");
     EXPECT_TRUE(window->CanZap());
+
+    // The full-screen video, a window of its own, reports the same keys.
+    window->Player().put_fullScreen(true);
+    ASSERT_TRUE(window->VideoView()->IsFullScreen());
+    ExpectZapTo([&] { QTest::keyClick(window->VideoView(), Qt::Key_PageDown); }, "News A", "a");
+    ExpectZapTo([&] { QTest::keyClick(window->VideoView(), Qt::Key_Backspace); }, "News C", "c");
+    window->Player().put_fullScreen(false);
     EXPECT_TRUE(boxes.empty());
 }
 
