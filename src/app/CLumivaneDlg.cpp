@@ -468,6 +468,11 @@ void CLumivaneDlg::PlayFromList(const ZapList& list, size_t index)
 
 void CLumivaneDlg::Zap(int direction)
 {
+    // A channel alone in its list (an address given, a recent entry) is not
+    // opened again.
+    if (!CanZap())
+        return;
+    const ChannelRef playing = *navigator.Current();
     // Each candidate is resolved once; the one that plays is kept.
     Channel channel;
     const auto playable = [&](const ChannelRef& ref) {
@@ -475,7 +480,8 @@ void CLumivaneDlg::Zap(int direction)
         return !channel.address.isEmpty();
     };
     const ChannelRef* ref = direction > 0 ? navigator.Next(playable) : navigator.Previous(playable);
-    if (ref)
+    // Round the whole list without another channel that can play.
+    if (ref && !ref->SameChannel(playing))
         Open(channel, *ref);
 }
 

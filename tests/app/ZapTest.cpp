@@ -218,6 +218,10 @@ TEST_F(Zapping, TheZapListFollowsWhereTheChannelWasChosen)
     ExpectZapTo([&] { window->PlayChannel(Channel{"Given", Address("a"), streamaddress::Origin::Outside}); },
                 "Given", "a");
     EXPECT_FALSE(window->CanZap());
+    QSignalSpy opened(&window->Player(), &PlayerSession::playStateChanged);
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(opened.count(), 0) << "not opened again";
+    EXPECT_EQ(window->CurrentChannel().name, "Given");
     ExpectZapTo([&] { Key(Qt::Key_Backspace); }, "News C", "c");
     EXPECT_TRUE(boxes.empty());
 }
