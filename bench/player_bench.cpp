@@ -96,8 +96,8 @@ double BareEngineZapMs(const QString& url, int zaps)
 // its own address of the same local stream, in the real main window. Prints
 // the key's handling up to the engine's loadfile (the window paints its
 // status line and strip first, the library write is queued), and the key to
-// the first frame shown, against the bare engine's own zap to its playback
-// start.
+// the first frame shown, against the engine's own playback start of the same
+// loads and against a bare engine zapping the same way.
 void ZapBench(const QString& url, int channels, double bareStartMs)
 {
     QTemporaryDir folder;
@@ -152,7 +152,7 @@ void ZapBench(const QString& url, int channels, double bareStartMs)
                 QTest::qWait(1);
         };
         waitForFirstFrame();
-        std::vector<double> toLoad, toFrame, sessionOpen;
+        std::vector<double> toLoad, toFrame, sessionOpen, engineStart;
         for (int zap = 0; zap < 15; ++zap) {
             QTest::qWait(300);
             firstFrameAt = -1;
@@ -168,6 +168,7 @@ void ZapBench(const QString& url, int channels, double bareStartMs)
             if (firstFrameAt > 0) {
                 toFrame.push_back(double(firstFrameAt - pressed) / 1e6);
                 sessionOpen.push_back(double(window.Player().MsToFirstFrame()));
+                engineStart.push_back(double(window.Player().MsToEngineStart()));
             }
         }
         const double loadMedian = benchsupport::Median(toLoad);
@@ -178,6 +179,10 @@ void ZapBench(const QString& url, int channels, double bareStartMs)
         std::printf("zap: key to first frame %.1f ms median of %zu (%.2f x bare engine zap to playback start "
                     "%.1f ms, target <= 1.10 x)\n",
                     frameMedian, toFrame.size(), bareStartMs > 0 ? frameMedian / bareStartMs : 0.0, bareStartMs);
+        const double engineMedian = benchsupport::Median(engineStart);
+        std::printf("zap: key to first frame against the engine's own playback start of the same loads %.0f ms: "
+                    "%.2f x\n",
+                    engineMedian, engineMedian > 0 ? frameMedian / engineMedian : 0.0);
         std::printf("zap: of which the player session's own open to first frame %.0f ms median\n",
                     benchsupport::Median(sessionOpen));
         window.Destroy();
