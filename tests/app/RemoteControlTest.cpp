@@ -97,6 +97,27 @@ TEST_F(RemoteControl, VolumeTravelsBothWays)
     EXPECT_DOUBLE_EQ(Get("Volume").toDouble(), 0.3);
 }
 
+TEST_F(RemoteControl, NextAndPreviousZapOnceThereIsAListToZapIn)
+{
+    PlayPattern();
+    EXPECT_EQ(Get("CanGoNext"), QVariant(false)) << "a channel alone";
+    std::vector<ChannelRef> files;
+    for (const char* name : {"pattern.ts", "short.ts", "notvideo.ts"}) {
+        ChannelRef ref;
+        ref.name = name;
+        ref.address = media + "/" + name;
+        files.push_back(ref);
+    }
+    window->PlayFromList(ZapList(files), 0);
+    ASSERT_EVENTUALLY(Get("CanGoNext") == QVariant(true), 10000);
+    EXPECT_EQ(Get("CanGoPrevious"), QVariant(true));
+    Call("Next");
+    EXPECT_EQ(window->CurrentChannel().name, "short.ts");
+    Call("Previous");
+    Call("Previous");
+    EXPECT_EQ(window->CurrentChannel().name, "notvideo.ts");
+}
+
 TEST(RemoteControlProgram, QuitSavesTheSettingsAndEndsWithCodeZero)
 {
     PrivateBus bus;
