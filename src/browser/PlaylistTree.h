@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/ChannelTreeView.h"
 #include "catalogue/Channel.h"
 #include "library/PlaylistRefresh.h"
 #include "library/UserLibrary.h"
@@ -7,7 +8,6 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
-#include <QTreeView>
 #include <memory>
 #include <optional>
 
@@ -23,7 +23,7 @@ class PlaylistItems;
 // the library, whose readers never wait for a writer. A playlist being read
 // shows its progress on its item; a failure shows its reason there and in
 // the item's tooltip, and the previous channels stay.
-class PlaylistTree : public QTreeView {
+class PlaylistTree : public ChannelTreeView {
     Q_OBJECT
 public:
     // Images of the rows, by ChannelGroupModel image number.

@@ -15,7 +15,7 @@
 #include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QListWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
