@@ -22,6 +22,20 @@ QVariant ChannelItems::data(const QModelIndex& index, int role) const
     return QIdentityProxyModel::data(index, role);
 }
 
+bool ChannelItems::canFetchMore(const QModelIndex& parent) const
+{
+    return reading && MoreToRead(parent);
+}
+
+void ChannelItems::ReadPage(const QModelIndex& group)
+{
+    if (!MoreToRead(group))
+        return;
+    reading = true;
+    fetchMore(group);
+    reading = false;
+}
+
 ChannelTreeView::ChannelTreeView(QWidget* parent) : QTreeView(parent)
 {
     setHeaderHidden(true);
@@ -126,33 +140,32 @@ void ChannelTreeView::FitColumns()
 
 void ChannelTreeView::ReadFirstPage(const QModelIndex& group)
 {
-    // QTreeView reads a page itself only when the group's row is laid out;
-    // a group opened under a closed one, or before the view's next layout,
-    // reads its first page here.
-    if (!items || !items->canFetchMore(group))
+    // An opened group reads its first page here, also when it was opened
+    // under a closed group or before the view's next layout.
+    if (!items || !items->MoreToRead(group))
         return;
     const int rows = items->rowCount(group);
     if (rows == 0 || items->index(rows - 1, 0, group).data(ChannelGroupModel::IsGroupRole).toBool())
-        items->fetchMore(group);
+        items->ReadPage(group);
 }
 
 void ChannelTreeView::FetchVisible()
 {
     if (!items)
         return;
-    // QTreeView reads on only for the very last row of the tree; a big group
-    // above other rows asks here, when its last read row comes into view.
+    // Each open group reads on when its last read row comes into view,
+    // wherever it sits in the tree.
     std::vector<QPersistentModelIndex> due;
     const int bottom = viewport()->height();
     for (QModelIndex row = indexAt(QPoint(0, 0)).siblingAtColumn(0); row.isValid() && visualRect(row).top() < bottom;
          row = indexBelow(row)) {
         const QModelIndex group = row.parent();
-        if (group.isValid() && row.row() == items->rowCount(group) - 1 && items->canFetchMore(group))
+        if (group.isValid() && row.row() == items->rowCount(group) - 1 && items->MoreToRead(group))
             due.emplace_back(group);
     }
     for (const QPersistentModelIndex& group : due) {
-        if (group.isValid() && isExpanded(group) && items->canFetchMore(group))
-            items->fetchMore(group);
+        if (group.isValid() && isExpanded(group))
+            items->ReadPage(group);
     }
 }
 

@@ -15,9 +15,19 @@ public:
     ChannelItems(QList<QIcon> images, QObject* parent);
 
     QVariant data(const QModelIndex& index, int role) const override;
+    // Views read on only through ReadPage: QTreeView would otherwise read
+    // one more page of every open group at each of its layouts, and each
+    // page read starts another layout, until every group is read whole.
+    bool canFetchMore(const QModelIndex& parent) const override;
+
+    // Whether `group` has channels not read yet.
+    bool MoreToRead(const QModelIndex& group) const { return QIdentityProxyModel::canFetchMore(group); }
+    // Reads the next page of `group`.
+    void ReadPage(const QModelIndex& group);
 
 private:
     QList<QIcon> images;
+    bool reading = false;
 };
 
 // A tree of channel groups over a ChannelGroupModel (through ChannelItems)
@@ -35,6 +45,8 @@ public:
     // Shows `items` (over `groups`); the view does not take ownership.
     void SetItems(ChannelGroupModel* groups, ChannelItems* items);
     ChannelGroupModel* Groups() const { return groups; }
+    // Whether `group` has channels not read yet.
+    bool HasMoreToRead(const QModelIndex& group) const { return items && items->MoreToRead(group); }
     // The first column of the selected row; invalid when none is selected.
     QModelIndex SelectedRow() const;
 
