@@ -14,7 +14,6 @@
 #include "settings/CLanguage.h"
 #include "settings/Labelling.h"
 
-#include <QHeaderView>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
