@@ -14,7 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -81,19 +81,6 @@ const ChannelGroup* LargestGroup(const QString& path, int& rows)
     return largest;
 }
 
-QTreeWidgetItem* GroupItem(QTreeWidget* tree, int code)
-{
-    QList<QTreeWidgetItem*> pending{tree->invisibleRootItem()};
-    while (!pending.isEmpty()) {
-        QTreeWidgetItem* item = pending.takeFirst();
-        if (item->data(0, CChannelDlg::GroupRole).toBool()
-            && item->data(0, CChannelDlg::DataRole).toInt() % CChannelDlg::GROUP_LOADED == code)
-            return item;
-        for (int i = 0; i < item->childCount(); ++i)
-            pending.append(item->child(i));
-    }
-    return nullptr;
-}
 
 void Measure(const char* title, const QString& path)
 {
@@ -117,21 +104,21 @@ void Measure(const char* title, const QString& path)
     browser.show();
     QApplication::processEvents();
 
-    QTreeWidget* tree = browser.Tree();
-    QTreeWidgetItem* item = nullptr;
+    CatalogueTree* tree = browser.Tree();
+    QModelIndex item;
     const double expandSeconds = BestSeconds(
         [&] {
-            item->setExpanded(true);
+            tree->expand(item);
             tree->viewport()->repaint();
         },
         [&] {
             // A fresh tree: every group collapsed and not loaded.
             browser.RefreshTexts();
             QApplication::processEvents();
-            item = GroupItem(tree, group->code);
+            item = tree->GroupIndex(group->code);
         },
         7);
-    const int shown = item->childCount();
+    const int shown = tree->model()->rowCount(item);
     const double bareSeconds = BareSelectSeconds(path, *group);
 
     std::printf("%s: largest group %s \"%s\", %d channels (%d items shown)\n", title,

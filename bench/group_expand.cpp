@@ -1,25 +1,32 @@
-// Expanding a group of the channel tree, from the expand to the painted view,
-// for groups of 4, 2,808 and 100,000 channels: a QTreeView (uniform row
-// heights, a name column sized once) over the paged channel group model,
-// against a bare SELECT of the whole group measured in the same run. Also
-// the memory the expansion costs, and what scrolling through the whole
-// 100,000-channel group costs.
-#include "catalogue/CDBase.h"
-#include "browser/CatalogueGroupSource.h"
+// Opening a group of the channel browser, from the click to the painted
+// view, through the real browser window:
+// - the catalogue tab, for groups of 4, 2,808 (the shared real channel
+//   list's "Other" genre when it is present, else generated names) and
+//   100,000 channels, each against a bare SELECT of the whole group in the
+//   same run, with the memory the 100,000-channel group costs when opened
+//   and when scrolled through to its end;
+// - the Playlists tab, a double click on a playlist group of 50,000 channels.
+#include "support/CurrentFolder.h"
+#include "support/RealCatalogue.h"
+
+#include "browser/CChannelDlg.h"
+#include "browser/PlaylistTree.h"
+#include "catalogue/CFavorites.h"
 #include "catalogue/CatalogueWriter.h"
-#include "catalogue/ChannelGroupModel.h"
+#include "catalogue/TsvChannelList.h"
+#include "library/PlaylistImport.h"
+#include "library/UserLibrary.h"
+#include "settings/CLanguage.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHeaderView>
-#include <QPainter>
-#include <QPixmap>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
-#include <QTreeView>
+#include <QTabBar>
+#include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <malloc.h>
@@ -31,10 +38,14 @@ namespace {
 
 struct Case {
     const char* genre;
+    int code; // the genre's group in the tree
     int channels;
 };
-const Case kCases[] = {{"Kids", 4}, {"Other", 2808}, {"News", 100000}};
 constexpr int kRounds = 15;
+constexpr double kGoalMs = 15.0;
+constexpr double kMemoryGoalMb = 8.0;
+constexpr int kPlaylistChannels = 50000;
+constexpr double kPlaylistGoalMs = 250.0;
 
 const char* const kWords[] = {"TV", "Channel", "News", "Sport", "Music", "Cinema", "Kids", "Live", "HD", "Plus",
                               "World", "One", "Radio", "Classic", "Family", "Info", "24", "Nord", "Sur", "Est"};
@@ -49,28 +60,52 @@ QString GeneratedName(int i)
     return name + QStringLiteral(" %1").arg((h >> 4) % 5000);
 }
 
-QString BuildCatalogue(const QString& folder)
+void AddGenerated(std::vector<ChannelEntry>& entries, const char* genre, int count)
 {
-    // Enciphering 100,000 addresses takes seconds: the file is kept.
-    const QString path = folder + QStringLiteral("/Main2-group-expand-v1.db");
-    if (QFile::exists(path))
-        return path;
-    std::vector<ChannelEntry> entries;
-    int line = 0;
-    for (const Case& c : kCases) {
-        for (int i = 0; i < c.channels; ++i) {
-            ++line;
-            entries.push_back({GeneratedName(line), QStringLiteral("http://127.0.0.1/live/%1.ts").arg(line),
-                               QString::fromLatin1(c.genre), QStringLiteral("USA"), line});
-        }
+    for (int i = 0; i < count; ++i) {
+        const int line = int(entries.size()) + 1;
+        entries.push_back({GeneratedName(line), QStringLiteral("http://127.0.0.1/live/%1.ts").arg(line),
+                           QString::fromLatin1(genre), QStringLiteral("USA"), line});
     }
+}
+
+// The real list's "Other" genre, or nothing when the list is absent.
+std::vector<ChannelEntry> RealOther()
+{
+    QFile source(realcatalogue::SourcePath());
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    ChannelList list = TsvChannelList::Parse(source.readAll());
+    std::vector<ChannelEntry> other;
+    for (ChannelEntry& entry : list.channels) {
+        if (entry.genre == QLatin1String("Other"))
+            other.push_back(std::move(entry));
+    }
+    return other;
+}
+
+// A folder holding Main2.db with Kids 4, Other 2,808 and News 100,000.
+// Enciphering 100,000 addresses takes seconds: the file is kept.
+QString BuildCatalogue(const QString& work, bool& realOther)
+{
+    std::vector<ChannelEntry> entries = RealOther();
+    realOther = !entries.empty();
+    const QString folder = work + (realOther ? QStringLiteral("/real-other-v2") : QStringLiteral("/generated-v2"));
+    if (QFile::exists(folder + "/Main2.db"))
+        return folder;
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i].line = int(i) + 1;
+    if (!realOther)
+        AddGenerated(entries, "Other", 2808);
+    AddGenerated(entries, "Kids", 4);
+    AddGenerated(entries, "News", 100000);
     QDir().mkpath(folder);
     QString error;
-    if (!CatalogueWriter::Write(path, entries, &error)) {
+    if (!CatalogueWriter::Write(folder + "/Main2.db", entries, &error)) {
         std::printf("catalogue not written: %s\n", qPrintable(error));
         return QString();
     }
-    return path;
+    return folder;
 }
 
 double Ms(const QElapsedTimer& t)
@@ -122,33 +157,213 @@ double HeapMb()
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
-// Pictures are numbers in the model; the view maps them, as the browser will.
-class PictureDelegate : public QStyledItemDelegate {
-public:
-    explicit PictureDelegate(QObject* parent) : QStyledItemDelegate(parent)
-    {
-        for (int i = 0; i < 40; ++i) {
-            QPixmap p(16, 16);
-            p.fill(QColor::fromHsv(i * 9, 200, 200));
-            pictures.append(QIcon(p));
-        }
+// A click on the group's expand button, then the view painted.
+double ClickAndPaint(QTreeView* tree, const QModelIndex& group)
+{
+    const QRect row = tree->visualRect(group);
+    const QPoint button(row.left() - tree->indentation() / 2, row.center().y());
+    QElapsedTimer t;
+    t.start();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, button);
+    tree->viewport()->repaint();
+    const double ms = Ms(t);
+    if (!tree->isExpanded(group))
+        std::printf("  (the click did not open the group)\n");
+    return ms;
+}
+
+// A double click on the group's row, then the view painted.
+double DoubleClickAndPaint(QTreeView* tree, const QModelIndex& group)
+{
+    const QPoint at = tree->visualRect(group).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QElapsedTimer t;
+    t.start();
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    tree->viewport()->repaint();
+    const double ms = Ms(t);
+    if (!tree->isExpanded(group))
+        std::printf("  (the double click did not open the group)\n");
+    return ms;
+}
+
+void PrintLoad()
+{
+    QFile loadavg("/proc/loadavg");
+    loadavg.open(QIODevice::ReadOnly);
+    std::printf("load average: %s", loadavg.readAll().constData());
+}
+
+bool CatalogueTab(const QString& folder, const Case (&cases)[3])
+{
+    CurrentFolder inCatalogueFolder(folder);
+    CLanguage pack;
+    pack.programFolder = QStringLiteral(ORVANTIX_PROGRAM_DIR "/");
+    pack.Load("English");
+    CFavorites favorites;
+    CChannelDlg browser;
+    browser.pack = &pack;
+    browser.folder = pack.programFolder;
+    browser.favorites = &favorites;
+    browser.Create(nullptr);
+    browser.resize(300, 700);
+    browser.show();
+    QApplication::processEvents();
+    CatalogueTree* tree = browser.Tree();
+    const auto fresh = [&] {
+        // As after a language change: every group collapsed and unread.
+        browser.RefreshTexts();
+        QApplication::processEvents();
+    };
+
+    sqlite3* bare = nullptr;
+    sqlite3_open_v2(QFile::encodeName(folder + "/Main2.db").constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
+
+    // Memory first, before anything was opened.
+    bool memoryWithin = true;
+    for (const Case& c : cases) {
+        fresh();
+        const long rssBefore = StatusKb("VmRSS:");
+        const double heapBefore = HeapMb();
+        ClickAndPaint(tree, tree->GroupIndex(c.code));
+        const double rss = (StatusKb("VmRSS:") - rssBefore) / 1024.0;
+        const double heap = HeapMb() - heapBefore;
+        if (c.channels >= 100000)
+            memoryWithin = memoryWithin && rss < kMemoryGoalMb && heap < kMemoryGoalMb;
+        std::printf("catalogue tab %-6s %6d channels: opening costs %+.2f MB resident, %+.2f MB heap (%d rows read)\n",
+                    c.genre, c.channels, rss, heap, tree->model()->rowCount(tree->GroupIndex(c.code)));
     }
 
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const int picture = index.data(ChannelGroupModel::ImageRole).toInt();
-        if (picture >= 0 && picture < pictures.size()) {
-            option->icon = pictures[picture];
-            option->features |= QStyleOptionViewItem::HasDecoration;
-            option->decorationSize = QSize(16, 16);
+    bool timeWithin = true;
+    for (const Case& c : cases) {
+        std::vector<double> open, reference, ratios;
+        for (int round = 0; round < kRounds; ++round) {
+            // Interleaved: one reference, one click.
+            reference.push_back(BareSelectMs(bare, c.genre));
+            fresh();
+            open.push_back(ClickAndPaint(tree, tree->GroupIndex(c.code)));
+            ratios.push_back(reference.back() > 0 ? open.back() / reference.back() : 0);
         }
+        const Stats e = Summary(open);
+        const Stats r = Summary(reference);
+        const Stats q = Summary(ratios);
+        timeWithin = timeWithin && e.median <= kGoalMs;
+        std::printf("catalogue tab %-6s %6d channels: click to painted view %.2f / %.2f / %.2f ms (min/median/max), "
+                    "bare SELECT of the group %.2f / %.2f / %.2f ms, ratio %.3f / %.3f / %.3f x%s\n",
+                    c.genre, c.channels, e.min, e.median, e.max, r.min, r.median, r.max, q.min, q.median, q.max,
+                    e.median <= kGoalMs ? "" : "  (over the 15 ms goal)");
     }
 
-private:
-    QList<QIcon> pictures;
-};
+    // Scrolling through the biggest group to its end, a page at a time.
+    fresh();
+    const Case& big = cases[2];
+    const long rssBefore = StatusKb("VmRSS:");
+    const double heapBefore = HeapMb();
+    QElapsedTimer t;
+    t.start();
+    ClickAndPaint(tree, tree->GroupIndex(big.code));
+    QScrollBar* bar = tree->verticalScrollBar();
+    const QModelIndex group = tree->GroupIndex(big.code);
+    for (int stalled = 0; tree->HasMoreToRead(group) && stalled < 3;) {
+        const int rows = tree->model()->rowCount(group);
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        tree->viewport()->repaint();
+        stalled = tree->model()->rowCount(group) == rows ? stalled + 1 : 0;
+    }
+    std::printf("catalogue tab %-6s %6d channels: scrolled to the end in %.0f ms, %d rows: %+.2f MB resident, "
+                "%+.2f MB heap\n",
+                big.genre, big.channels, Ms(t), tree->model()->rowCount(group),
+                (StatusKb("VmRSS:") - rssBefore) / 1024.0, HeapMb() - heapBefore);
+    sqlite3_close(bare);
+    std::printf("catalogue tab goal (every median <= %.0f ms, opening %d channels < %.0f MB): %s\n", kGoalMs,
+                big.channels, kMemoryGoalMb, timeWithin && memoryWithin ? "met" : "missed");
+    return timeWithin && memoryWithin;
+}
+
+// A library with one playlist: a group of 50,000 channels and a small one.
+QString BuildLibrary(const QString& work, qint64& playlistId)
+{
+    const QString folder = work + QStringLiteral("/playlist-v1");
+    QDir().mkpath(folder);
+    const QString path = folder + "/Library.db";
+    for (const QString& file : {path, path + "-wal", path + "-shm"})
+        QFile::remove(file);
+    const QString m3u = folder + "/big.m3u";
+    QFile out(m3u);
+    if (!out.open(QIODevice::WriteOnly))
+        return QString();
+    QByteArray text = "#EXTM3U\n";
+    for (int i = 0; i < kPlaylistChannels; ++i) {
+        text += "#EXTINF:-1 group-title=\"Big\"," + GeneratedName(i).toUtf8() + "\n";
+        text += "http://127.0.0.1/big/" + QByteArray::number(i) + ".ts\n";
+    }
+    for (int i = 0; i < 10; ++i)
+        text += "#EXTINF:-1 group-title=\"Small\",Small " + QByteArray::number(i) + "\nhttp://127.0.0.1/s/"
+                + QByteArray::number(i) + ".ts\n";
+    out.write(text);
+    out.close();
+    UserLibrary library;
+    if (!library.Open(path))
+        return QString();
+    playlistId = library.AddPlaylist(QStringLiteral("Big playlist"), m3u);
+    const std::atomic<bool> cancel{false};
+    const ImportSummary summary = playlistimport::Run(library, playlistId, m3u, m3u, {}, cancel);
+    if (!summary.ok()) {
+        std::printf("playlist not imported: %s\n", qPrintable(DescribeFailure(summary.failure)));
+        return QString();
+    }
+    return path;
+}
+
+bool PlaylistsTab(const QString& work)
+{
+    qint64 id = 0;
+    const QString libraryPath = BuildLibrary(work, id);
+    if (libraryPath.isEmpty())
+        return false;
+    CLanguage pack;
+    pack.programFolder = QStringLiteral(ORVANTIX_PROGRAM_DIR "/");
+    pack.Load("English");
+    CFavorites favorites;
+    CChannelDlg browser;
+    browser.pack = &pack;
+    browser.folder = pack.programFolder;
+    browser.favorites = &favorites;
+    browser.libraryPath = libraryPath;
+    browser.Create(nullptr);
+    browser.resize(300, 700);
+    browser.show();
+    browser.Tabs()->setCurrentIndex(CChannelDlg::TabPlaylists);
+    QApplication::processEvents();
+    PlaylistTree* tree = browser.Playlists();
+    const QModelIndex playlist = tree->PlaylistIndex(id);
+    tree->expand(playlist);
+    QApplication::processEvents();
+    const auto bigGroup = [&] {
+        const QModelIndex at = tree->PlaylistIndex(id);
+        for (int row = 0; row < tree->model()->rowCount(at); ++row) {
+            if (tree->model()->index(row, 0, at).data().toString() == QLatin1String("Big"))
+                return tree->model()->index(row, 0, at);
+        }
+        return QModelIndex();
+    };
+
+    std::vector<double> open;
+    for (int round = 0; round < kRounds; ++round) {
+        // The library listed again: every group closed and unread.
+        tree->collapse(bigGroup());
+        tree->Rebuild();
+        QApplication::processEvents();
+        open.push_back(DoubleClickAndPaint(tree, bigGroup()));
+    }
+    const Stats s = Summary(open);
+    std::printf("playlists tab: group of %d channels, double click to painted list %.2f / %.2f / %.2f ms "
+                "(min/median/max, %d rows read)%s\n",
+                kPlaylistChannels, s.min, s.median, s.max, tree->model()->rowCount(bigGroup()),
+                s.median < kPlaylistGoalMs ? "" : "  (over the 0.25 s goal)");
+    return s.median < kPlaylistGoalMs;
+}
 
 } // namespace
 
@@ -158,131 +373,17 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const QString path = BuildCatalogue(QDir::tempPath() + QStringLiteral("/orvantix-group-expand-bench"));
-    if (path.isEmpty())
+    const QString work = QDir::tempPath() + QStringLiteral("/orvantix-group-expand-bench");
+    bool realOther = false;
+    const QString folder = BuildCatalogue(work, realOther);
+    if (folder.isEmpty())
         return 1;
-
-    CDBase base;
-    if (!base.Open(path)) {
-        std::printf("catalogue not readable: %s\n", qPrintable(path));
-        return 1;
-    }
-    sqlite3* bare = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
-
-    ChannelGroupModel model;
-    AddCatalogueGroups(model, base, [](const ChannelGroup& g) { return QString::fromLatin1(g.key ? g.key : "Countries"); });
-    QTreeView tree;
-    tree.setItemDelegate(new PictureDelegate(&tree));
-    tree.setUniformRowHeights(true);
-    tree.setHeaderHidden(true);
-    tree.header()->setStretchLastSection(false);
-    tree.header()->setSectionResizeMode(QHeaderView::Fixed);
-    tree.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    tree.setModel(&model);
-    tree.resize(300, 700);
-    // The name column's width, computed once: the view's width. Names longer
-    // than that are elided, never measured one by one.
-    tree.header()->resizeSection(0, tree.viewport()->width());
-    tree.show();
-    QApplication::processEvents();
-
-    const auto groupIndex = [&](const char* genre) {
-        for (int r = 0; r < model.rowCount(); ++r) {
-            if (model.index(r, 0).data(ChannelGroupModel::GroupTagRole).toInt() > 0
-                && model.index(r, 0).data().toString() == QLatin1String(genre))
-                return model.index(r, 0);
-        }
-        return QModelIndex();
-    };
-    const auto fresh = [&] {
-        // A new tree build: every group collapsed and unread.
-        tree.collapseAll();
-        model.Refresh();
-        QApplication::processEvents();
-    };
-    const auto expandAndPaint = [&](const QModelIndex& group) {
-        QElapsedTimer t;
-        t.start();
-        tree.expand(group);
-        tree.viewport()->repaint();
-        return Ms(t);
-    };
-
-    QFile loadavg("/proc/loadavg");
-    loadavg.open(QIODevice::ReadOnly);
-    std::printf("load average: %s", loadavg.readAll().constData());
-    // Memory first, on a process that has not expanded anything yet.
-    for (const Case& c : kCases) {
-        fresh();
-        const QModelIndex group = groupIndex(c.genre);
-        const long rssBefore = StatusKb("VmRSS:");
-        const double heapBefore = HeapMb();
-        expandAndPaint(group);
-        std::printf("%-6s %6d channels: expand costs %+.2f MB resident, %+.2f MB heap (%d rows read)\n", c.genre,
-                    c.channels, (StatusKb("VmRSS:") - rssBefore) / 1024.0, HeapMb() - heapBefore,
-                    model.rowCount(group));
-    }
-
-    bool withinGoal = true;
-    for (const Case& c : kCases) {
-        std::vector<double> expand, reference;
-        for (int round = 0; round < kRounds; ++round) {
-            // Interleaved: one reference, one expansion.
-            reference.push_back(BareSelectMs(bare, c.genre));
-            fresh();
-            expand.push_back(expandAndPaint(groupIndex(c.genre)));
-        }
-        const Stats e = Summary(expand);
-        const Stats r = Summary(reference);
-        std::vector<double> ratios;
-        for (size_t i = 0; i < expand.size(); ++i)
-            ratios.push_back(reference[i] > 0 ? expand[i] / reference[i] : 0);
-        const Stats q = Summary(ratios);
-        withinGoal = withinGoal && e.median <= 15.0;
-        std::printf("%-6s %6d channels: expand to painted view %.2f / %.2f / %.2f ms (min/median/max), "
-                    "bare SELECT of the group %.2f / %.2f / %.2f ms, ratio %.2f / %.2f / %.2f x%s\n",
-                    c.genre, c.channels, e.min, e.median, e.max, r.min, r.median, r.max, q.min, q.median, q.max,
-                    e.median <= 15.0 ? "" : "  (over the 15 ms goal)");
-    }
-
-    // Scrolling through the biggest group to its end, a page at a time.
-    fresh();
-    const QModelIndex big = groupIndex(kCases[2].genre);
-    const long rssBefore = StatusKb("VmRSS:");
-    const double heapBefore = HeapMb();
-    QElapsedTimer t;
-    t.start();
-    expandAndPaint(big);
-    QScrollBar* bar = tree.verticalScrollBar();
-    // QTreeView fetches more only for the last row of the whole tree; a big
-    // group open above other groups needs its own request when its last
-    // loaded row comes into view, as the browser's tree will make it.
-    QObject::connect(bar, &QScrollBar::valueChanged, &tree, [&] {
-        const int height = tree.viewport()->height();
-        for (QModelIndex row = tree.indexAt(QPoint(1, 1)); row.isValid() && tree.visualRect(row).top() < height;
-             row = tree.indexBelow(row)) {
-            const QModelIndex group = row.parent();
-            if (group.isValid() && row.row() == model.rowCount(group) - 1 && model.canFetchMore(group)) {
-                model.fetchMore(group);
-                break;
-            }
-        }
-    });
-    for (int stalled = 0; model.canFetchMore(big) && stalled < 100;) {
-        // The view reads the next page when its scroll bar reaches the end.
-        const int rows = model.rowCount(big);
-        bar->setValue(bar->maximum());
-        QApplication::processEvents();
-        tree.viewport()->repaint();
-        stalled = model.rowCount(big) == rows ? stalled + 1 : 0;
-    }
-    tree.viewport()->repaint();
-    std::printf("%-6s %6d channels: scrolled to the end in %.0f ms, %d rows: %+.2f MB resident, %+.2f MB heap "
-                "(model and view)\n",
-                kCases[2].genre, kCases[2].channels, Ms(t), model.rowCount(big),
-                (StatusKb("VmRSS:") - rssBefore) / 1024.0, HeapMb() - heapBefore);
-    sqlite3_close(bare);
-    std::printf("goal (every median <= 15 ms): %s\n", withinGoal ? "met" : "missed");
+    std::printf("\"Other\": %s\n", realOther ? "the shared real channel list's genre" : "generated names");
+    PrintLoad();
+    const Case cases[3] = {{"Kids", 9, 4}, {"Other", 11, 2808}, {"News", 2, 100000}};
+    const bool catalogue = CatalogueTab(folder, cases);
+    const bool playlists = PlaylistsTab(work);
+    PrintLoad();
+    std::printf("goal: %s\n", catalogue && playlists ? "met" : "missed");
     return 0;
 }

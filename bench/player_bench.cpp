@@ -18,7 +18,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 #include <algorithm>
 #include <clocale>
@@ -122,18 +122,19 @@ void ZapBench(const QString& url, int channels, double bareStartMs)
             return;
         }
         window.show();
-        QTreeWidget* tree = window.ChannelBrowser().Tree();
-        QTreeWidgetItem* news = nullptr;
-        for (int i = 0; i < tree->topLevelItemCount() && !news; ++i) {
-            if (tree->topLevelItem(i)->text(0) == "News")
-                news = tree->topLevelItem(i);
+        QTreeView* tree = window.ChannelBrowser().Tree();
+        const QAbstractItemModel* model = tree->model();
+        QModelIndex news;
+        for (int i = 0; i < model->rowCount() && !news.isValid(); ++i) {
+            if (model->index(i, 0).data().toString() == "News")
+                news = model->index(i, 0);
         }
-        if (!news) {
+        if (!news.isValid()) {
             std::printf("zap: no News group\n");
             return;
         }
-        news->setExpanded(true);
-        tree->setCurrentItem(news->child(0));
+        tree->expand(news);
+        tree->setCurrentIndex(model->index(0, 0, news));
         window.ChannelBrowser().OnCommand(CChannelDlg::ID_PLAY_SELECTED);
         window.activateWindow();
         QTest::qWaitForWindowActive(&window, 2000);

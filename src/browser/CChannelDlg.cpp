@@ -15,7 +15,6 @@
 #include "settings/CLanguage.h"
 #include "settings/Labelling.h"
 
-#include <QHeaderView>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -26,8 +25,6 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
-#include <map>
 
 namespace {
 
@@ -69,9 +66,9 @@ protected:
     }
 };
 
-bool IsGroup(const QTreeWidgetItem* item)
+bool IsGroup(const QModelIndex& index)
 {
-    return item->data(0, CChannelDlg::GroupRole).toBool();
+    return CatalogueTree::IsGroup(index);
 }
 
 } // namespace
@@ -175,21 +172,10 @@ void CChannelDlg::BuildControls()
     for (int image = 0; image < ChannelIcons::Count; ++image)
         channelImages.append(channelIcons->ImageIcon(image));
 
-    tree = new QTreeWidget(this);
-    tree->setObjectName("IDC_CHANNEL_TREE");
-    tree->setColumnCount(1);
-    tree->setHeaderHidden(true);
-    // Long names scroll sideways instead of being cut short.
-    tree->header()->setStretchLastSection(false);
-    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    tree->setRootIsDecorated(true);
-    tree->setIconSize(QSize(16, 16));
-    tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Every row has the same height: large groups lay out without measuring.
-    tree->setUniformRowHeights(true);
-    connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { LoadGroup(item); });
-    connect(tree, &QTreeWidget::itemSelectionChanged, this, [this] { OnTreeSelection(); });
-    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { PlayChannel(); });
+    tree = new CatalogueTree(database, channelImages, this);
+    connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnTreeSelection(); });
+    // The tree opens and closes a group on a double click by itself.
+    connect(tree, &QTreeView::doubleClicked, this, [this] { PlayChannel(); });
 
     list = new QListWidget(this);
     list->setObjectName("IDC_FAVORITES_LIST");
@@ -288,66 +274,10 @@ void CChannelDlg::FillGroups()
     if (!pack)
         return;
     tree->setUpdatesEnabled(false);
-    std::map<int, QTreeWidgetItem*> byCode;
-    RunLabelling(this, [&] {
-        for (const ChannelGroup& group : ChannelGroups::Table()) {
-            const QString label = pack->Line(group.section, group.line);
-            auto* item = new QTreeWidgetItem(QStringList(label));
-            item->setIcon(0, Image(group.image));
-            item->setData(0, DataRole, group.code);
-            item->setData(0, ImageRole, group.image);
-            item->setData(0, GroupRole, true);
-            item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-            if (group.parent == 0)
-                tree->addTopLevelItem(item);
-            else
-                byCode.at(group.parent)->addChild(item);
-            byCode[group.code] = item;
-        }
+    RunLabelling(this, [this] {
+        tree->Build([this](const ChannelGroup& group) { return pack->Line(group.section, group.line); });
     });
     tree->setUpdatesEnabled(true);
-}
-
-void CChannelDlg::LoadGroup(QTreeWidgetItem* item)
-{
-    if (!IsGroup(item))
-        return;
-    const int data = item->data(0, DataRole).toInt();
-    if (data >= GROUP_LOADED)
-        return;
-    // Marked first: a group is queried once per tree build, even when its
-    // query lists nothing or fails.
-    item->setData(0, DataRole, data + GROUP_LOADED);
-    const ChannelGroup* group = ChannelGroups::Find(data);
-    if (!group || group->query == ChannelGroup::None)
-        return;
-
-    QList<QTreeWidgetItem*> channels;
-    const QIcon channelImage = Image(0);
-    const auto addRow = [&](int id, const QString& name) {
-        // A catalogue from an older tool may hold names of any length.
-        auto* channel = new QTreeWidgetItem(QStringList(channelname::Cut(name)));
-        channel->setIcon(0, channelImage);
-        channel->setData(0, DataRole, id);
-        channels.append(channel);
-    };
-    const QString key = QString::fromLatin1(group->key);
-    if (group->query == ChannelGroup::Genre)
-        database.FillByGenre(key, addRow);
-    else
-        database.FillByCountry(key, addRow);
-    if (channels.isEmpty())
-        return;
-    // Appended after the existing children, so a Local sub-group stays first.
-    tree->setUpdatesEnabled(false);
-    item->addChildren(channels);
-    tree->setUpdatesEnabled(true);
-}
-
-QTreeWidgetItem* CChannelDlg::SelectedTreeItem() const
-{
-    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
 }
 
 int CChannelDlg::SelectedRow() const
@@ -358,8 +288,8 @@ int CChannelDlg::SelectedRow() const
 
 void CChannelDlg::OnTreeSelection()
 {
-    const QTreeWidgetItem* item = SelectedTreeItem();
-    const bool channel = item && !IsGroup(item);
+    const QModelIndex item = tree->SelectedRow();
+    const bool channel = item.isValid() && !IsGroup(item);
     Button(ID_PLAY_SELECTED)->setEnabled(channel);
     Button(ID_ADD_TO_FAVORITES)->setEnabled(channel);
 }
@@ -402,8 +332,8 @@ void CChannelDlg::SwitchTab(int index)
         list->setFocus();
     } else {
         // With nothing selected Play stays enabled and does nothing.
-        const QTreeWidgetItem* item = SelectedTreeItem();
-        Button(ID_PLAY_SELECTED)->setEnabled(!item || !IsGroup(item));
+        const QModelIndex item = tree->SelectedRow();
+        Button(ID_PLAY_SELECTED)->setEnabled(!item.isValid() || !IsGroup(item));
         favoritesBar->hide();
         addBar->show();
         list->hide();
@@ -450,40 +380,50 @@ void CChannelDlg::OnCommand(int id)
 
 void CChannelDlg::PlayChannel()
 {
-    const QTreeWidgetItem* item = SelectedTreeItem();
-    if (!item || IsGroup(item))
+    const QModelIndex item = tree->SelectedRow();
+    if (!item.isValid() || IsGroup(item))
         return;
-    const int id = item->data(0, DataRole).toInt();
+    const int id = item.data(DataRole).toInt();
     if (id == 0)
         return;
     const auto [channels, index] = GroupList(item);
     emit listChosen(channels, index);
 }
 
-std::pair<ZapList, size_t> CChannelDlg::GroupList(const QTreeWidgetItem* item) const
+std::pair<ZapList, size_t> CChannelDlg::GroupList(const QModelIndex& item) const
 {
-    const QTreeWidgetItem* group = item->parent();
-    const auto refOf = [](const QTreeWidgetItem* channel) {
+    const qint64 chosenId = item.data(DataRole).toInt();
+    const auto refOf = [](qint64 id, const QString& name) {
         ChannelRef ref;
         ref.source = ChannelSource::Catalogue;
-        ref.id = channel->data(0, DataRole).toInt();
-        ref.name = channel->text(0);
+        ref.id = id;
+        ref.name = name;
         return ref;
     };
-    if (!group)
-        return {ZapList({refOf(item)}), 0};
-    // Addresses are deciphered only for the channels that play.
+    const QModelIndex groupIndex = item.parent();
+    const ChannelGroup* group =
+        groupIndex.isValid() ? ChannelGroups::Find(groupIndex.data(DataRole).toInt() & ~GROUP_LOADED) : nullptr;
+    if (!group || group->query == ChannelGroup::None)
+        return {ZapList({refOf(chosenId, item.data().toString())}), 0};
+    // The whole group, not only the pages the view has read so far; addresses
+    // are deciphered only for the channels that play.
+    const auto column = group->query == ChannelGroup::Genre ? CDBase::GroupColumn::Genre
+                                                            : CDBase::GroupColumn::Country;
     std::vector<ChannelRef> channels;
-    channels.reserve(size_t(group->childCount()));
     size_t index = 0;
-    for (int i = 0; i < group->childCount(); ++i) {
-        const QTreeWidgetItem* child = group->child(i);
-        if (IsGroup(child) || child->data(0, DataRole).toInt() == 0)
-            continue;
-        if (child == item)
-            index = channels.size();
-        channels.push_back(refOf(child));
+    CDBase::PageCursor cursor;
+    constexpr int page = 4096;
+    while (database.ReadPage(column, QString::fromLatin1(group->key), cursor, page,
+                             [&](qint64 id, QByteArrayView utf8Name) {
+                                 if (id == 0)
+                                     return;
+                                 if (id == chosenId)
+                                     index = channels.size();
+                                 channels.push_back(refOf(id, channelname::Cut(QString::fromUtf8(utf8Name))));
+                             }) == page) {
     }
+    if (channels.empty())
+        return {ZapList({refOf(chosenId, item.data().toString())}), 0};
     return {ZapList(std::move(channels)), index};
 }
 
@@ -509,6 +449,7 @@ Channel CChannelDlg::Resolve(const ChannelRef& channel) const
 {
     return ChannelResolver(&database, favorites, playlists && playlists->IsOpen() ? &playlists->Library() : nullptr)
         .Resolve(channel);
+}
 }
 
 void CChannelDlg::PlayFavorite()
@@ -552,17 +493,18 @@ void CChannelDlg::SaveFavorites()
 
 void CChannelDlg::AddToFavorites()
 {
-    const QTreeWidgetItem* item = SelectedTreeItem();
-    if (!item || IsGroup(item) || !favorites)
+    const QModelIndex item = tree->SelectedRow();
+    if (!item.isValid() || IsGroup(item) || !favorites)
         return;
-    const int id = item->data(0, DataRole).toInt();
+    const int id = item.data(DataRole).toInt();
     if (id == 0)
         return;
     // One click adds one entry; selecting a channel again enables it.
     Button(ID_ADD_TO_FAVORITES)->setEnabled(false);
-    const int image = item->parent() ? item->parent()->data(0, ImageRole).toInt() : 0;
-    favorites->Append(item->text(0), image, database.GetUrlData(id), QString());
-    AppendListItem(item->text(0), image);
+    const int image = item.parent().isValid() ? item.parent().data(ImageRole).toInt() : 0;
+    const QString name = item.data().toString();
+    favorites->Append(name, image, database.GetUrlData(id), QString());
+    AppendListItem(name, image);
     SaveFavorites();
 }
 
@@ -664,10 +606,7 @@ void CChannelDlg::RefreshTexts()
     MeasureBars();
     PlaceBars();
 
-    tree->setUpdatesEnabled(false);
-    tree->clear();
     FillGroups();
-    tree->setUpdatesEnabled(true);
     list->setUpdatesEnabled(false);
     list->clear();
     FillFavorites();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "browser/BrowserLayout.h"
+#include "browser/CatalogueTree.h"
 #include "catalogue/CDBase.h"
 #include "browser/ChannelGroups.h"
 #include "catalogue/Channel.h"
+#include "catalogue/ChannelGroupModel.h"
 #include "gui/FramePlacement.h"
 #include "library/ChannelNavigator.h"
 #include "settings/CSettings.h"
@@ -23,8 +25,6 @@ class QListWidgetItem;
 class QTabBar;
 class QToolBar;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 // The channel browser: a window beside the main window with a catalogue tab
 // (the genre and country tree, each group read from the catalogue on its
@@ -57,13 +57,13 @@ public:
     static constexpr int templateHeight = 236;
 
     static constexpr int GROUP_LOADED = ChannelGroups::GROUP_LOADED;
-    // Item data of tree items: a channel's id, or a group's code (plus
+    // Item data of tree rows: a channel's id, or a group's code (plus
     // GROUP_LOADED once loaded); 0 means no channel.
-    static constexpr int DataRole = Qt::UserRole;
-    // The image of a tree item (group items; a favourite takes its group's).
-    static constexpr int ImageRole = Qt::UserRole + 1;
-    // True on group items: they can hold children even while they hold none.
-    static constexpr int GroupRole = Qt::UserRole + 2;
+    static constexpr int DataRole = CatalogueTree::DataRole;
+    // The image number of a tree row (a favourite takes its group's).
+    static constexpr int ImageRole = ChannelGroupModel::ImageRole;
+    // True on group rows: they can hold children even while they hold none.
+    static constexpr int GroupRole = ChannelGroupModel::IsGroupRole;
 
     CChannelDlg();
     ~CChannelDlg() override;
@@ -113,7 +113,7 @@ public:
     bool AddDroppedPlaylists(const QMimeData& data);
 
     QTabBar* Tabs() const { return tabs; }
-    QTreeWidget* Tree() const { return tree; }
+    CatalogueTree* Tree() const { return tree; }
     QListWidget* List() const { return list; }
     PlaylistTree* Playlists() const { return playlists; }
     // The button or bar of that number, or nullptr.
@@ -151,7 +151,6 @@ private:
     void Layout();
     void PlaceBars();
     void FillGroups();
-    void LoadGroup(QTreeWidgetItem* item);
     void SwitchTab(int index);
     void OnTreeSelection();
     void OnListSelection();
@@ -163,21 +162,20 @@ private:
     void MoveFavorite(int step);
     void AppendListItem(const QString& name, int image);
     void SaveFavorites();
-    QTreeWidgetItem* SelectedTreeItem() const;
     int SelectedRow() const;
     QIcon Image(int image) const;
     void RecordRect();
     void FitPendingPlace();
 
     // The channels of a catalogue group in tree order, and where `item` is.
-    std::pair<ZapList, size_t> GroupList(const QTreeWidgetItem* item) const;
+    std::pair<ZapList, size_t> GroupList(const QModelIndex& item) const;
 
     CDBase database;
     std::unique_ptr<ChannelIcons> channelIcons;
     QList<QIcon> channelImages;
 
     QTabBar* tabs = nullptr;
-    QTreeWidget* tree = nullptr;
+    CatalogueTree* tree = nullptr;
     QListWidget* list = nullptr;
     PlaylistTree* playlists = nullptr;
     QToolBar* playBar = nullptr;

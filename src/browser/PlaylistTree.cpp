@@ -9,8 +9,6 @@
 #include "settings/CLanguage.h"
 
 #include <QContextMenuEvent>
-#include <QHeaderView>
-#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLocale>
 #include <QMenu>
@@ -33,11 +31,11 @@ QString FailureText(const CLanguage* pack, const PlaylistFailure& failure)
 
 } // namespace
 
-// The library's rows as the view shows them: pictures for image numbers,
-// and a playlist's progress or failure beside its name and in its tooltip.
-class PlaylistItems : public QIdentityProxyModel {
+// The library's rows as the view shows them: a playlist's progress or
+// failure beside its name and in its tooltip.
+class PlaylistItems : public ChannelItems {
 public:
-    PlaylistItems(QList<QIcon> images, QObject* parent) : QIdentityProxyModel(parent), images(std::move(images)) {}
+    using ChannelItems::ChannelItems;
 
     struct Status {
         QString text;
@@ -47,51 +45,34 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role == Qt::DecorationRole) {
-            const int image = QIdentityProxyModel::data(index, ChannelGroupModel::ImageRole).toInt();
-            return image >= 0 && image < images.size() ? QVariant(images[image]) : QVariant();
-        }
         if (!index.parent().isValid() && (role == Qt::DisplayRole || role == Qt::ToolTipRole)) {
             const qint64 id = PlaylistId(index);
             const auto status = statuses.constFind(id);
             if (status != statuses.cend()) {
                 if (role == Qt::ToolTipRole)
                     return status->tip.isEmpty() ? status->text : status->tip;
-                return QIdentityProxyModel::data(index, role).toString() + QStringLiteral(" \u2014 ") + status->text;
+                return ChannelItems::data(index, role).toString() + QStringLiteral(" \u2014 ") + status->text;
             }
         }
-        return QIdentityProxyModel::data(index, role);
+        return ChannelItems::data(index, role);
     }
 
     qint64 PlaylistId(QModelIndex index) const
     {
         while (index.parent().isValid())
             index = index.parent();
-        return index.isValid() ? QIdentityProxyModel::data(index, ChannelGroupModel::GroupTagRole).toLongLong() : 0;
+        return index.isValid() ? ChannelItems::data(index, ChannelGroupModel::GroupTagRole).toLongLong() : 0;
     }
-
-private:
-    QList<QIcon> images;
 };
 
 PlaylistTree::PlaylistTree(CLanguage* pack_, QList<QIcon> images, QWidget* parent)
-    : QTreeView(parent)
+    : ChannelTreeView(parent)
     , pack(pack_)
 {
     setObjectName("IDC_PLAYLIST_TREE");
-    setHeaderHidden(true);
-    setIconSize(QSize(16, 16));
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Every row has the same height: large groups lay out without measuring.
-    setUniformRowHeights(true);
     groups = new ChannelGroupModel(this);
     items = new PlaylistItems(std::move(images), this);
-    items->setSourceModel(groups);
-    setModel(items);
-    // Long names scroll sideways instead of being cut short.
-    header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    SetItems(groups, items);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit selectionChanged(); });
     connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (!index.data(ChannelGroupModel::IsGroupRole).toBool())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/ChannelTreeView.h"
 #include "catalogue/Channel.h"
 #include "library/ChannelNavigator.h"
 #include "library/PlaylistRefresh.h"
@@ -8,7 +9,6 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
-#include <QTreeView>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,7 +25,7 @@ class PlaylistItems;
 // the library, whose readers never wait for a writer. A playlist being read
 // shows its progress on its item; a failure shows its reason there and in
 // the item's tooltip, and the previous channels stay.
-class PlaylistTree : public QTreeView {
+class PlaylistTree : public ChannelTreeView {
     Q_OBJECT
 public:
     // Images of the rows, by ChannelGroupModel image number.

@@ -23,7 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -59,23 +59,23 @@ protected:
             server->Stop();
     }
 
-    static QTreeWidgetItem* Find(QTreeWidgetItem* parent, const QString& text)
+    static QModelIndex Find(const QAbstractItemModel* model, const QModelIndex& parent, const QString& text)
     {
-        for (int i = 0; i < parent->childCount(); ++i) {
-            if (parent->child(i)->text(0) == text)
-                return parent->child(i);
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            if (model->index(row, 0, parent).data().toString() == text)
+                return model->index(row, 0, parent);
         }
-        return nullptr;
+        return QModelIndex();
     }
 
     // Expands the top-level group `group` and returns its channel `channel`.
-    static QTreeWidgetItem* Channel(CChannelDlg& browser, const QString& group, const QString& channel)
+    static QModelIndex Channel(CChannelDlg& browser, const QString& group, const QString& channel)
     {
-        QTreeWidgetItem* item = Find(browser.Tree()->invisibleRootItem(), group);
-        if (!item)
-            return nullptr;
-        item->setExpanded(true);
-        return Find(item, channel);
+        const QModelIndex item = Find(browser.Tree()->model(), QModelIndex(), group);
+        if (!item.isValid())
+            return QModelIndex();
+        browser.Tree()->expand(item);
+        return Find(browser.Tree()->model(), item, channel);
     }
 
     template <class View> static void DoubleClick(View* view, const QRect& itemRect)
@@ -117,10 +117,10 @@ TEST_F(BrowserPlayback, ACatalogueChannelPlaysInTheMainWindow)
     EXPECT_EQ(browser.frameGeometry(), QRect(10, 10, 209, 474)) << "the first run's place";
     EXPECT_EQ(browser.windowTitle(), "Channels");
 
-    QTreeWidgetItem* pattern = Channel(browser, "News", "Pattern");
-    ASSERT_NE(pattern, nullptr);
-    browser.Tree()->scrollToItem(pattern);
-    DoubleClick(browser.Tree(), browser.Tree()->visualItemRect(pattern));
+    const QModelIndex pattern = Channel(browser, "News", "Pattern");
+    ASSERT_TRUE(pattern.isValid());
+    browser.Tree()->scrollTo(pattern);
+    DoubleClick(browser.Tree(), browser.Tree()->visualRect(pattern));
     EXPECT_EQ(window.CurrentChannel().address, server->Url("pattern.ts"));
     EXPECT_EQ(window.CurrentChannel().name, "Pattern");
     EXPECT_TRUE(window.PlayPanel()->playing);
@@ -131,7 +131,7 @@ TEST_F(BrowserPlayback, ACatalogueChannelPlaysInTheMainWindow)
     EXPECT_FALSE(browser.isVisible());
     window.OnCommand(cmd::ID_SHOW_CHANNELS);
     EXPECT_TRUE(browser.isVisible());
-    EXPECT_EQ(browser.Tree()->selectedItems().value(0), pattern);
+    EXPECT_EQ(browser.Tree()->selectionModel()->selectedRows(0).value(0), pattern);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -144,9 +144,9 @@ TEST_F(BrowserPlayback, FavouritesPlayAndComeBackInTheNextRun)
         window.show();
         CChannelDlg& browser = window.ChannelBrowser();
 
-        QTreeWidgetItem* pattern = Channel(browser, "News", "Pattern");
-        ASSERT_NE(pattern, nullptr);
-        browser.Tree()->setCurrentItem(pattern);
+        const QModelIndex pattern = Channel(browser, "News", "Pattern");
+        ASSERT_TRUE(pattern.isValid());
+        browser.Tree()->setCurrentIndex(pattern);
         browser.OnCommand(CChannelDlg::ID_ADD_TO_FAVORITES);
         modal::SetDialogHook([&](QDialog& dialog) {
             dialog.findChild<QLineEdit*>("IDC_CHANNEL_NAME")->setText("Typed in");
@@ -305,10 +305,10 @@ TEST_F(BrowserPlayback, OnlyAllowedAddressesPlayWhereverTheyComeFrom)
         LogCapture log;
         if (c.source == Source::CatalogueRow) {
             browser.Tabs()->setCurrentIndex(0);
-            QTreeWidgetItem* row = Channel(browser, "News", c.name);
-            ASSERT_NE(row, nullptr);
-            browser.Tree()->scrollToItem(row);
-            DoubleClick(browser.Tree(), browser.Tree()->visualItemRect(row));
+            const QModelIndex row = Channel(browser, "News", c.name);
+            ASSERT_TRUE(row.isValid());
+            browser.Tree()->scrollTo(row);
+            DoubleClick(browser.Tree(), browser.Tree()->visualRect(row));
         } else {
             if (c.source == Source::DataFavourite) {
                 window.Favorites().Append(c.name, 0, Base64Encode(EncodeStoredAddress(c.address)), QString());
@@ -347,11 +347,12 @@ TEST_F(BrowserPlayback, ALanguageChangeRelabelsTheBrowser)
     CLumivaneDlg window;
     ASSERT_TRUE(window.Initialise());
     CChannelDlg& browser = window.ChannelBrowser();
-    ASSERT_NE(Channel(browser, "News", "Pattern"), nullptr);
+    ASSERT_TRUE(Channel(browser, "News", "Pattern").isValid());
     window.Settings().language = "Deutsch";
     window.ReloadLanguage();
-    EXPECT_EQ(browser.Tree()->topLevelItem(1)->text(0), "Nachrichten");
-    EXPECT_FALSE(browser.Tree()->topLevelItem(1)->isExpanded());
+    const QModelIndex news = browser.Tree()->model()->index(1, 0);
+    EXPECT_EQ(news.data().toString(), "Nachrichten");
+    EXPECT_FALSE(browser.Tree()->isExpanded(news));
     EXPECT_EQ(browser.windowTitle(), window.LanguagePack().Line(CLanguage::ChannelDialog, 0));
 }
 

@@ -20,7 +20,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,26 +81,27 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 2000));
     }
 
-    QTreeWidgetItem* CatalogueChannel(const QString& group, const QString& name)
+    QModelIndex CatalogueChannel(const QString& group, const QString& name)
     {
-        QTreeWidget* tree = window->ChannelBrowser().Tree();
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* top = tree->topLevelItem(i);
-            if (top->text(0) != group)
+        QTreeView* tree = window->ChannelBrowser().Tree();
+        const QAbstractItemModel* model = tree->model();
+        for (int i = 0; i < model->rowCount(); ++i) {
+            const QModelIndex top = model->index(i, 0);
+            if (top.data().toString() != group)
                 continue;
-            top->setExpanded(true);
-            for (int j = 0; j < top->childCount(); ++j) {
-                if (top->child(j)->text(0) == name)
-                    return top->child(j);
+            tree->expand(top);
+            for (int j = 0; j < model->rowCount(top); ++j) {
+                if (model->index(j, 0, top).data().toString() == name)
+                    return model->index(j, 0, top);
             }
         }
-        return nullptr;
+        return QModelIndex();
     }
-    void DoubleClick(QTreeWidgetItem* item)
+    void DoubleClick(const QModelIndex& item)
     {
-        QTreeWidget* tree = window->ChannelBrowser().Tree();
-        tree->scrollToItem(item);
-        const QPoint at = tree->visualItemRect(item).center();
+        QTreeView* tree = window->ChannelBrowser().Tree();
+        tree->scrollTo(item);
+        const QPoint at = tree->visualRect(item).center();
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
     }
@@ -165,8 +166,8 @@ protected:
 TEST_F(Zapping, KeysAndSideButtonsZapThroughTheGroupAndBackspaceToggles)
 {
     Start();
-    QTreeWidgetItem* b = CatalogueChannel("News", "News B");
-    ASSERT_NE(b, nullptr);
+    const QModelIndex b = CatalogueChannel("News", "News B");
+    ASSERT_TRUE(b.isValid());
     ExpectZapTo([&] { DoubleClick(b); }, "News B", "b");
     ActivateMainWindow();
     ExpectZapTo([&] { Key(Qt::Key_PageDown); }, "News C", "c");
@@ -196,9 +197,9 @@ TEST_F(Zapping, TheZapListFollowsWhereTheChannelWasChosen)
     CChannelDlg& browser = window->ChannelBrowser();
     // Favourites: Music M, then News C.
     for (const auto& [group, name] : {std::pair("Music", "Music M"), std::pair("News", "News C")}) {
-        QTreeWidgetItem* item = CatalogueChannel(group, name);
-        ASSERT_NE(item, nullptr);
-        browser.Tree()->setCurrentItem(item);
+        const QModelIndex item = CatalogueChannel(group, name);
+        ASSERT_TRUE(item.isValid());
+        browser.Tree()->setCurrentIndex(item);
         browser.OnCommand(CChannelDlg::ID_ADD_TO_FAVORITES);
     }
     ExpectZapTo([&] { DoubleClick(CatalogueChannel("News", "News C")); }, "News C", "c");

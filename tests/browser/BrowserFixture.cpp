@@ -6,7 +6,6 @@
 
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <functional>
 #include <sqlite3.h>
 
@@ -77,59 +76,83 @@ void BrowserFixture::AddRow(int id, const char* name, const QString& url, const 
     sqlite3_close(db);
 }
 
-QTreeWidgetItem* BrowserFixture::Group(int code) const
+QModelIndex BrowserFixture::Group(int code) const
 {
-    std::function<QTreeWidgetItem*(QTreeWidgetItem*)> search = [&](QTreeWidgetItem* item) -> QTreeWidgetItem* {
-        if (item->data(0, CChannelDlg::GroupRole).toBool()
-            && item->data(0, CChannelDlg::DataRole).toInt() % CChannelDlg::GROUP_LOADED == code)
-            return item;
-        for (int i = 0; i < item->childCount(); ++i) {
-            if (QTreeWidgetItem* found = search(item->child(i)))
+    const QAbstractItemModel* model = browser->Tree()->model();
+    std::function<QModelIndex(const QModelIndex&)> search = [&](const QModelIndex& parent) -> QModelIndex {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex item = model->index(row, 0, parent);
+            if (!item.data(CChannelDlg::GroupRole).toBool())
+                continue;
+            if (Data(item) % CChannelDlg::GROUP_LOADED == code)
+                return item;
+            if (const QModelIndex found = search(item); found.isValid())
                 return found;
         }
-        return nullptr;
+        return QModelIndex();
     };
-    return search(browser->Tree()->invisibleRootItem());
+    return search(QModelIndex());
 }
 
-QTreeWidgetItem* BrowserFixture::Child(QTreeWidgetItem* parent, const QString& text) const
+QModelIndex BrowserFixture::Child(const QModelIndex& parent, const QString& text) const
 {
-    if (!parent)
-        parent = browser->Tree()->invisibleRootItem();
-    for (int i = 0; i < parent->childCount(); ++i) {
-        if (parent->child(i)->text(0) == text)
-            return parent->child(i);
+    const QAbstractItemModel* model = browser->Tree()->model();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        if (model->index(row, 0, parent).data().toString() == text)
+            return model->index(row, 0, parent);
     }
-    return nullptr;
+    return QModelIndex();
 }
 
-QStringList BrowserFixture::Labels(const QTreeWidgetItem* parent) const
+QStringList BrowserFixture::Labels(const QModelIndex& parent) const
 {
+    const QAbstractItemModel* model = browser->Tree()->model();
     QStringList labels;
-    for (int i = 0; i < parent->childCount(); ++i)
-        labels << parent->child(i)->text(0);
+    for (int row = 0; row < model->rowCount(parent); ++row)
+        labels << model->index(row, 0, parent).data().toString();
     return labels;
 }
 
-QTreeWidgetItem* BrowserFixture::ExpandAndFind(int code, const QString& channel)
+QModelIndex BrowserFixture::ExpandAndFind(int code, const QString& channel)
 {
-    QTreeWidgetItem* group = Group(code);
-    if (!group)
-        return nullptr;
-    group->setExpanded(true);
+    const QModelIndex group = Group(code);
+    if (!group.isValid())
+        return QModelIndex();
+    SetExpanded(group, true);
     return Child(group, channel);
 }
 
-void BrowserFixture::Select(QTreeWidgetItem* item)
+void BrowserFixture::SetExpanded(const QModelIndex& row, bool expanded)
 {
-    browser->Tree()->setCurrentItem(item);
+    browser->Tree()->setExpanded(row, expanded);
 }
 
-void BrowserFixture::DoubleClick(QTreeWidgetItem* item)
+bool BrowserFixture::IsExpanded(const QModelIndex& row) const
 {
-    QTreeWidget* tree = browser->Tree();
-    tree->scrollToItem(item);
-    const QPoint at = tree->visualItemRect(item).center();
+    return browser->Tree()->isExpanded(row);
+}
+
+int BrowserFixture::ChildCount(const QModelIndex& row) const
+{
+    return browser->Tree()->model()->rowCount(row);
+}
+
+QModelIndex BrowserFixture::Selected() const
+{
+    const QModelIndexList rows = browser->Tree()->selectionModel()->selectedRows(0);
+    return rows.isEmpty() ? QModelIndex() : rows.first();
+}
+
+void BrowserFixture::Select(const QModelIndex& row)
+{
+    browser->Tree()->setCurrentIndex(row);
+}
+
+void BrowserFixture::DoubleClick(const QModelIndex& row)
+{
+    QTreeView* tree = browser->Tree();
+    tree->scrollTo(row);
+    const QPoint at = tree->visualRect(row).center();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
 }

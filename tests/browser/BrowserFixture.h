@@ -46,14 +46,23 @@ protected:
 
     static QString Url(int id) { return QStringLiteral("http://example.test/channel%1.ts").arg(id); }
 
-    // The group item of `code`, loaded or not; nullptr when absent.
-    QTreeWidgetItem* Group(int code) const;
-    // The child of `parent` (or the top level) labelled `text`.
-    QTreeWidgetItem* Child(QTreeWidgetItem* parent, const QString& text) const;
-    QStringList Labels(const QTreeWidgetItem* parent) const;
-    QTreeWidgetItem* ExpandAndFind(int code, const QString& channel);
-    void Select(QTreeWidgetItem* item);
-    void DoubleClick(QTreeWidgetItem* item);
+    // The row of the group of `code`, loaded or not; invalid when absent.
+    QModelIndex Group(int code) const;
+    // The row under `parent` (or the top level) labelled `text`.
+    QModelIndex Child(const QModelIndex& parent, const QString& text) const;
+    // The labels of the rows read so far under `parent`.
+    QStringList Labels(const QModelIndex& parent) const;
+    QModelIndex ExpandAndFind(int code, const QString& channel);
+    void SetExpanded(const QModelIndex& row, bool expanded);
+    bool IsExpanded(const QModelIndex& row) const;
+    // The rows under `row` read so far.
+    int ChildCount(const QModelIndex& row) const;
+    static int Data(const QModelIndex& row) { return row.data(CChannelDlg::DataRole).toInt(); }
+    static QIcon Icon(const QModelIndex& row) { return row.data(Qt::DecorationRole).value<QIcon>(); }
+    // The first column of the selected row; invalid when nothing is selected.
+    QModelIndex Selected() const;
+    void Select(const QModelIndex& row);
+    void DoubleClick(const QModelIndex& row);
     bool Enabled(int id) const;
 
     ScratchFolder scratch;

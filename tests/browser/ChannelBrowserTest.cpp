@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -27,8 +27,8 @@ bool SameImage(const QIcon& a, const QIcon& b)
 TEST_F(ChannelBrowser, BuildsTheGroupsInOrderWithTheirLabelsImagesAndCodes)
 {
     Open();
-    QTreeWidget* tree = browser->Tree();
-    EXPECT_EQ(Labels(tree->invisibleRootItem()),
+    QTreeView* tree = browser->Tree();
+    EXPECT_EQ(Labels(QModelIndex()),
               QStringList({"Countries", "News", "Entertainment", "Lifestyle", "Music", "Movies", "Games", "Sport",
                            "Kids", "Shopping", "Other"}));
     EXPECT_EQ(Labels(Group(1)), QStringList({"Argentina", "Canada", "France", "Germany", "India", "Italy", "Japan",
@@ -37,21 +37,21 @@ TEST_F(ChannelBrowser, BuildsTheGroupsInOrderWithTheirLabelsImagesAndCodes)
     int seen = 0;
     for (const ChannelGroup& group : ChannelGroups::Table()) {
         SCOPED_TRACE(group.code);
-        QTreeWidgetItem* item = Group(group.code);
-        ASSERT_NE(item, nullptr);
+        const QModelIndex item = Group(group.code);
+        ASSERT_TRUE(item.isValid());
         ++seen;
-        EXPECT_EQ(item->data(0, CChannelDlg::DataRole).toInt(), group.code) << "not loaded yet";
-        EXPECT_EQ(item->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
-        EXPECT_FALSE(item->isExpanded());
-        const int parent = item->parent() ? item->parent()->data(0, CChannelDlg::DataRole).toInt() : 0;
+        EXPECT_EQ(Data(item), group.code) << "not loaded yet";
+        EXPECT_TRUE(tree->model()->hasChildren(item)) << "offers to open before its channels are read";
+        EXPECT_FALSE(IsExpanded(item));
+        const int parent = item.parent().isValid() ? Data(item.parent()) : 0;
         EXPECT_EQ(parent, group.parent);
         // In the English pack every group is labelled with its own catalogue key.
         if (group.parent == 0 || group.parent == 1)
-            EXPECT_EQ(item->text(0), group.key ? QString(group.key) : QString("Countries"));
+            EXPECT_EQ(item.data().toString(), group.key ? QString(group.key) : QString("Countries"));
         else
-            EXPECT_EQ(item->text(0), "Local channels");
-        EXPECT_FALSE(item->icon(0).isNull());
-        EXPECT_TRUE(SameImage(item->icon(0), QIcon(QString(":/channelicons/%1.png").arg(101 + group.image))));
+            EXPECT_EQ(item.data().toString(), "Local channels");
+        EXPECT_FALSE(Icon(item).isNull());
+        EXPECT_TRUE(SameImage(Icon(item), QIcon(QString(":/channelicons/%1.png").arg(101 + group.image))));
     }
     EXPECT_EQ(seen, 30);
     EXPECT_EQ(Labels(Group(200)), QStringList({"Local channels"})) << "a Local sub-group exists before loading";
@@ -61,45 +61,46 @@ TEST_F(ChannelBrowser, BuildsTheGroupsInOrderWithTheirLabelsImagesAndCodes)
 TEST_F(ChannelBrowser, LoadsAGroupOnceOnItsFirstExpansionWithTheLocalSubGroupFirst)
 {
     Open();
-    QTreeWidgetItem* canada = Group(200);
-    canada->setExpanded(true);
+    const QModelIndex canada = Group(200);
+    SetExpanded(canada, true);
     EXPECT_EQ(Labels(canada), QStringList({"Local channels", "alpha news", "Beta", "Maple"}));
-    EXPECT_EQ(canada->data(0, CChannelDlg::DataRole).toInt(), 200 + CChannelDlg::GROUP_LOADED);
-    QTreeWidgetItem* beta = Child(canada, "Beta");
-    EXPECT_EQ(beta->data(0, CChannelDlg::DataRole).toInt(), 3);
-    EXPECT_EQ(beta->childCount(), 0);
-    EXPECT_TRUE(SameImage(beta->icon(0), QIcon(":/channelicons/101.png")));
+    EXPECT_EQ(Data(canada), 200 + CChannelDlg::GROUP_LOADED);
+    const QModelIndex beta = Child(canada, "Beta");
+    EXPECT_EQ(Data(beta), 3);
+    EXPECT_EQ(ChildCount(beta), 0);
+    EXPECT_FALSE(browser->Tree()->model()->hasChildren(beta));
+    EXPECT_TRUE(SameImage(Icon(beta), QIcon(":/channelicons/101.png")));
 
     // Rows added to the catalogue later are not seen: nothing is queried again.
     AddRow(20, "Aurora", Url(20), "News", "Canada");
     AddRow(21, "Arcade", Url(21), "Games", "Japan");
-    canada->setExpanded(false);
-    canada->setExpanded(true);
+    SetExpanded(canada, false);
+    SetExpanded(canada, true);
     EXPECT_EQ(Labels(canada).size(), 4);
-    QTreeWidgetItem* games = Group(7);
-    games->setExpanded(true);
-    EXPECT_EQ(games->childCount(), 1) << "Games was still unloaded";
-    QTreeWidgetItem* japan = Group(700);
-    japan->setExpanded(true);
+    const QModelIndex games = Group(7);
+    SetExpanded(games, true);
+    EXPECT_EQ(ChildCount(games), 1) << "Games was still unloaded";
+    const QModelIndex japan = Group(700);
+    SetExpanded(japan, true);
     EXPECT_EQ(Labels(japan), QStringList({"Arcade"}));
 
     // The countries group lists nothing of its own.
-    Group(1)->setExpanded(true);
-    EXPECT_EQ(Group(1)->childCount(), 12);
-    EXPECT_EQ(Group(1)->data(0, CChannelDlg::DataRole).toInt(), 1 + CChannelDlg::GROUP_LOADED);
+    SetExpanded(Group(1), true);
+    EXPECT_EQ(ChildCount(Group(1)), 12);
+    EXPECT_EQ(Data(Group(1)), 1 + CChannelDlg::GROUP_LOADED);
 }
 
 TEST_F(ChannelBrowser, AnEmptyGroupIsQueriedOnceToo)
 {
     Open();
-    QTreeWidgetItem* movies = Group(6);
-    movies->setExpanded(true);
-    EXPECT_EQ(movies->childCount(), 0);
-    EXPECT_EQ(movies->data(0, CChannelDlg::DataRole).toInt(), 6 + CChannelDlg::GROUP_LOADED);
+    const QModelIndex movies = Group(6);
+    SetExpanded(movies, true);
+    EXPECT_EQ(ChildCount(movies), 0);
+    EXPECT_EQ(Data(movies), 6 + CChannelDlg::GROUP_LOADED);
     AddRow(20, "Cinema", Url(20), "Movies", "USA");
-    movies->setExpanded(false);
-    movies->setExpanded(true);
-    EXPECT_EQ(movies->childCount(), 0);
+    SetExpanded(movies, false);
+    SetExpanded(movies, true);
+    EXPECT_EQ(ChildCount(movies), 0);
     // An empty group is still a group: it never plays and never enables Play.
     Select(movies);
     EXPECT_FALSE(Enabled(CChannelDlg::ID_PLAY_SELECTED));
@@ -121,14 +122,14 @@ TEST_F(ChannelBrowser, ALanguageRefreshRelabelsCollapsesAndReloadsOnDemand)
     EXPECT_EQ(browser->Tabs()->tabText(1), pack.Line(CLanguage::ChannelDialog, 2));
     EXPECT_EQ(browser->Button(CChannelDlg::ID_PLAY_SELECTED)->text(), pack.Line(CLanguage::ChannelDialog, 3));
     EXPECT_EQ(browser->Button(CChannelDlg::ID_FAVORITE_NEW)->toolTip(), pack.Line(CLanguage::ChannelDialog, 9));
-    EXPECT_EQ(browser->Tree()->topLevelItem(0)->text(0), QString::fromUtf8("Länder"));
+    EXPECT_EQ(browser->Tree()->model()->index(0, 0).data().toString(), QString::fromUtf8("Länder"));
     EXPECT_FALSE(Enabled(CChannelDlg::ID_PLAY_SELECTED));
     EXPECT_FALSE(Enabled(CChannelDlg::ID_ADD_TO_FAVORITES));
 
-    QTreeWidgetItem* canada = Group(200);
-    EXPECT_FALSE(canada->isExpanded());
-    EXPECT_EQ(canada->data(0, CChannelDlg::DataRole).toInt(), 200);
-    canada->setExpanded(true);
+    const QModelIndex canada = Group(200);
+    EXPECT_FALSE(IsExpanded(canada));
+    EXPECT_EQ(Data(canada), 200);
+    SetExpanded(canada, true);
     EXPECT_EQ(Labels(canada),
               QStringList({QString("Regionale Sender"), "alpha news", "Aurora", "Beta", "Maple"}));
 
@@ -151,7 +152,7 @@ TEST_F(ChannelBrowser, PlayAndAddFollowTheSelectionAndTheTab)
     EXPECT_TRUE(addBar->isVisible());
     EXPECT_FALSE(favoritesBar->isVisible());
 
-    QTreeWidgetItem* beta = ExpandAndFind(200, "Beta");
+    const QModelIndex beta = ExpandAndFind(200, "Beta");
     Select(Group(200));
     EXPECT_FALSE(Enabled(CChannelDlg::ID_PLAY_SELECTED));
     EXPECT_FALSE(Enabled(CChannelDlg::ID_ADD_TO_FAVORITES));
@@ -189,15 +190,15 @@ TEST_F(ChannelBrowser, PlayAndAddFollowTheSelectionAndTheTab)
 TEST_F(ChannelBrowser, DoubleClickExpandsAGroupAndPlaysAChannel)
 {
     Open();
-    QTreeWidgetItem* news = Group(2);
+    const QModelIndex news = Group(2);
     DoubleClick(news);
-    EXPECT_TRUE(news->isExpanded());
+    EXPECT_TRUE(IsExpanded(news));
     EXPECT_TRUE(owner.plays.empty());
     DoubleClick(news);
-    EXPECT_FALSE(news->isExpanded());
+    EXPECT_FALSE(IsExpanded(news));
     EXPECT_TRUE(owner.plays.empty());
 
-    news->setExpanded(true);
+    SetExpanded(news, true);
     DoubleClick(Child(news, "Zulu News"));
     ASSERT_EQ(owner.plays.size(), 1u);
     EXPECT_EQ(owner.plays[0].url, Url(1));
@@ -215,8 +216,8 @@ TEST_F(ChannelBrowser, AChannelWithIdZeroNeverPlaysNorJoinsTheFavourites)
 {
     AddRow(0, "Nobody", Url(0), "Kids", "USA");
     Open();
-    QTreeWidgetItem* nobody = ExpandAndFind(9, "Nobody");
-    ASSERT_NE(nobody, nullptr);
+    const QModelIndex nobody = ExpandAndFind(9, "Nobody");
+    ASSERT_TRUE(nobody.isValid());
     DoubleClick(nobody);
     browser->OnCommand(CChannelDlg::ID_PLAY_SELECTED);
     browser->OnCommand(CChannelDlg::ID_ADD_TO_FAVORITES);
@@ -229,9 +230,9 @@ TEST_F(ChannelBrowser, LongNamesScrollSidewaysInsteadOfBeingCutShort)
     const char* name = "Kids channel with a name far wider than the browser's default width";
     AddRow(30, name, Url(30), "Kids", "USA");
     Open();
-    ASSERT_NE(ExpandAndFind(9, name), nullptr);
+    ASSERT_TRUE(ExpandAndFind(9, name).isValid());
     QCoreApplication::processEvents();
-    QTreeWidget* tree = browser->Tree();
+    QTreeView* tree = browser->Tree();
     EXPECT_GE(tree->columnWidth(0), tree->fontMetrics().horizontalAdvance(QString(name)));
     EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
 }
@@ -245,13 +246,14 @@ TEST_F(ChannelBrowser, ShowsAtMost255UnitsOfAName)
     AddRow(30, huge.c_str(), Url(30), "Kids", "USA");
     favorites.Append(QString::fromStdString(huge), 0, QByteArray(), "http://typed/huge");
     Open();
-    QTreeWidgetItem* kids = Group(9);
-    ASSERT_NE(kids, nullptr);
-    kids->setExpanded(true);
-    ASSERT_EQ(kids->childCount(), 1);
+    const QModelIndex kids = Group(9);
+    ASSERT_TRUE(kids.isValid());
+    SetExpanded(kids, true);
+    ASSERT_EQ(ChildCount(kids), 1);
     const QString shown(255, 'K');
-    EXPECT_EQ(kids->child(0)->text(0), shown);
-    Select(kids->child(0));
+    const QModelIndex channel = browser->Tree()->model()->index(0, 0, kids);
+    EXPECT_EQ(channel.data().toString(), shown);
+    Select(channel);
     browser->OnCommand(CChannelDlg::ID_PLAY_SELECTED);
     ASSERT_EQ(owner.plays.size(), 1u);
     EXPECT_EQ(owner.plays[0].name, shown);
@@ -269,7 +271,7 @@ TEST_F(ChannelBrowser, ShowsAtMost255UnitsOfAName)
 TEST_F(ChannelBrowser, EnterEscapeAndCloseHideAndShowingAgainRestoresTheTree)
 {
     Open();
-    QTreeWidgetItem* beta = ExpandAndFind(200, "Beta");
+    const QModelIndex beta = ExpandAndFind(200, "Beta");
     Select(beta);
     const auto hideWith = [&](const char* how) {
         SCOPED_TRACE(how);
@@ -291,8 +293,9 @@ TEST_F(ChannelBrowser, EnterEscapeAndCloseHideAndShowingAgainRestoresTheTree)
 
     browser->ShowAndFocus();
     EXPECT_TRUE(browser->isVisible());
-    EXPECT_TRUE(Group(200)->isExpanded());
-    EXPECT_EQ(browser->Tree()->selectedItems(), QList<QTreeWidgetItem*>{beta});
+    EXPECT_TRUE(IsExpanded(Group(200)));
+    EXPECT_EQ(Selected(), beta);
+    EXPECT_EQ(browser->Tree()->selectionModel()->selectedRows(0).size(), 1);
     EXPECT_EQ(Labels(Group(200)).size(), 4);
     EXPECT_TRUE(Enabled(CChannelDlg::ID_PLAY_SELECTED));
 }
@@ -386,10 +389,10 @@ TEST_F(ChannelBrowser, WorksWithoutTheIconBundle)
 {
     ScratchFolder noIcons;
     Open(noIcons.Path());
-    QTreeWidgetItem* beta = ExpandAndFind(200, "Beta");
-    ASSERT_NE(beta, nullptr);
-    EXPECT_TRUE(Group(200)->icon(0).isNull());
-    EXPECT_TRUE(beta->icon(0).isNull());
+    const QModelIndex beta = ExpandAndFind(200, "Beta");
+    ASSERT_TRUE(beta.isValid());
+    EXPECT_TRUE(Icon(Group(200)).isNull());
+    EXPECT_TRUE(Icon(beta).isNull());
     DoubleClick(beta);
     ASSERT_EQ(owner.plays.size(), 1u);
     EXPECT_EQ(owner.plays[0].url, Url(3));
@@ -407,9 +410,9 @@ TEST_F(ChannelBrowser, WithoutACatalogueGroupsExpandToNothing)
     folders::SetProgramFolderForTesting(empty.Path());
     Open();
     folders::SetProgramFolderForTesting(QStringLiteral(ORVANTIX_PROGRAM_DIR "/"));
-    Group(2)->setExpanded(true);
-    EXPECT_EQ(Group(2)->childCount(), 0);
-    EXPECT_EQ(Group(2)->data(0, CChannelDlg::DataRole).toInt(), 2 + CChannelDlg::GROUP_LOADED);
+    SetExpanded(Group(2), true);
+    EXPECT_EQ(ChildCount(Group(2)), 0);
+    EXPECT_EQ(Data(Group(2)), 2 + CChannelDlg::GROUP_LOADED);
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
 
 namespace {
 
@@ -76,9 +75,9 @@ TEST_F(FavoritesTab, AddsTheSelectedChannelWithTheImageOfItsGroup)
     for (const CatalogueCase& c : cases) {
         SCOPED_TRACE(c.channel);
         if (c.group == 201)
-            Group(200)->setExpanded(true);
-        QTreeWidgetItem* item = ExpandAndFind(c.group, c.channel);
-        ASSERT_NE(item, nullptr);
+            SetExpanded(Group(200), true);
+        const QModelIndex item = ExpandAndFind(c.group, c.channel);
+        ASSERT_TRUE(item.isValid());
         Select(item);
         Click(CChannelDlg::ID_ADD_TO_FAVORITES);
         ++count;
@@ -103,7 +102,7 @@ TEST_F(FavoritesTab, AddsTheSelectedChannelWithTheImageOfItsGroup)
     // A second click on the same selection adds nothing; selecting it again does.
     Click(CChannelDlg::ID_ADD_TO_FAVORITES);
     EXPECT_EQ(favorites.Size(), count);
-    QTreeWidgetItem* zulu = Child(Group(2), "Zulu News");
+    const QModelIndex zulu = Child(Group(2), "Zulu News");
     Select(Group(2));
     Select(zulu);
     Click(CChannelDlg::ID_ADD_TO_FAVORITES);

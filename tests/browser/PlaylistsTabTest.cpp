@@ -15,10 +15,11 @@
 #include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QListWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -228,6 +229,39 @@ TEST_F(PlaylistsTab, AddFromFileExpandPlayFavouriteRenameRemove)
     ASSERT_EVENTUALLY(Rows().isEmpty(), 5000);
     EXPECT_TRUE(tree->Library().Playlists().empty());
     EXPECT_EQ(favorites.Size(), 1) << "the favourite added from it stays";
+}
+
+// A group read a page at a time sits above another group: its next pages
+// come as its last read rows scroll into view, up to its last channel.
+TEST_F(PlaylistsTab, ABigGroupAboveAnotherReadsOnToItsEnd)
+{
+    OpenWithLibrary();
+    constexpr int channels = 600;
+    QByteArray text = "#EXTM3U\n";
+    for (int i = 0; i < channels; ++i)
+        text += QStringLiteral("#EXTINF:-1 group-title=\"Big\",Channel %1\nhttp://example.test/%1.ts\n")
+                    .arg(i, 4, 10, QChar('0'))
+                    .toUtf8();
+    text += "#EXTINF:-1 group-title=\"Tail\",Last\nhttp://example.test/last.ts\n";
+    AddAndWait("Long", WriteFile("long.m3u", text));
+    const QModelIndex playlist = Expand(Row(QModelIndex(), "Long"));
+    ASSERT_EQ(Rows(playlist), (QStringList{"Big", "Tail"}));
+    const QModelIndex big = Expand(Row(playlist, "Big"));
+    ASSERT_LT(tree->model()->rowCount(big), channels) << "read a page at a time";
+
+    QScrollBar* bar = tree->verticalScrollBar();
+    for (int stalled = 0; tree->HasMoreToRead(big) && stalled < 3;) {
+        const int before = tree->model()->rowCount(big);
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        stalled = tree->model()->rowCount(big) == before ? stalled + 1 : 0;
+    }
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tree->model()->rowCount(big), channels);
+    const QModelIndex last = tree->model()->index(channels - 1, 0, big);
+    EXPECT_EQ(last.data().toString(), "Channel 0599");
+    EXPECT_TRUE(tree->viewport()->rect().intersects(tree->visualRect(last)));
 }
 
 TEST_F(PlaylistsTab, DialogKeepsBadInputOpen)

@@ -8,7 +8,6 @@
 
 #include <QListWidget>
 #include <QTabBar>
-#include <QTreeWidget>
 
 namespace {
 
@@ -26,9 +25,7 @@ TEST_F(ZapLists, ACatalogueChannelComesWithItsGroupsChannelsInTreeOrder)
 {
     Open();
     // Canada: a Local sub-group first, then its channels by name.
-    QTreeWidgetItem* canada = Group(200);
-    canada->setExpanded(true);
-    DoubleClick(Child(canada, "Beta"));
+    DoubleClick(ExpandAndFind(200, "Beta"));
     ASSERT_EQ(owner.lists.size(), 1u);
     const auto& [list, index] = owner.lists[0];
     EXPECT_EQ(Names(list), QStringList({"alpha news", "Beta", "Maple"}));
