@@ -450,7 +450,6 @@ Channel CChannelDlg::Resolve(const ChannelRef& channel) const
     return ChannelResolver(&database, favorites, playlists && playlists->IsOpen() ? &playlists->Library() : nullptr)
         .Resolve(channel);
 }
-}
 
 void CChannelDlg::PlayFavorite()
 {
