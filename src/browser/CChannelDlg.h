@@ -5,6 +5,7 @@
 #include "browser/ChannelGroups.h"
 #include "catalogue/Channel.h"
 #include "gui/FramePlacement.h"
+#include "library/ChannelNavigator.h"
 #include "settings/CSettings.h"
 
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include <memory>
 
 class CFavorites;
+class ChannelSearchBox;
 class PlaylistTree;
 class QMimeData;
 class CLanguage;
@@ -27,8 +29,11 @@ class QTreeWidgetItem;
 
 // The channel browser: a window beside the main window with a catalogue tab
 // (the genre and country tree, each group read from the catalogue on its
-// first expansion) and a favourites tab (the user's list). Playing a channel
-// emits channelChosen. Enter, Escape and the close box only hide the window.
+// first expansion), a favourites tab (the user's list) and a playlists tab,
+// under a search field over all of them. Playing a channel emits
+// channelChosen, playing a search result searchResultChosen. Enter, Escape
+// and the close box only hide the window (Escape in a search field that
+// holds a query clears it).
 class CChannelDlg : public QDialog {
     Q_OBJECT
 public:
@@ -104,7 +109,13 @@ public:
     // there are none.
     bool AddDroppedPlaylists(const QMimeData& data);
 
+    // Puts the cursor in the search field (Ctrl+F).
+    void FocusSearch();
+
     QTabBar* Tabs() const { return tabs; }
+    ChannelSearchBox* Search() const { return search; }
+    // The catalogue file in use; empty when none could be opened.
+    QString CataloguePath() const { return database.Path(); }
     QTreeWidget* Tree() const { return tree; }
     QListWidget* List() const { return list; }
     PlaylistTree* Playlists() const { return playlists; }
@@ -120,8 +131,11 @@ signals:
     // A channel to play: a catalogue entry (from outside) or a favourite
     // (the user's own entry).
     void channelChosen(const Channel& channel);
+    void searchResultChosen(const ZapList& results, size_t index);
     // Saving the favourites failed: the file and the reason.
     void favoritesNotSaved(const QString& path, const QString& reason);
+    // The favourites list was changed (added to, removed from, reordered).
+    void favoritesChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -142,7 +156,11 @@ private:
     void PlaceBars();
     void FillGroups();
     void LoadGroup(QTreeWidgetItem* item);
-    void SwitchTab(int index);
+    // Shows the tab's view and bars; `focus` gives the view the focus.
+    void SwitchTab(int index, bool focus = true);
+    void OnSearchActive(bool active);
+    void OnSearchSelection();
+    void PlaySearchResult(std::vector<ChannelRef> channels, size_t index);
     void OnTreeSelection();
     void OnListSelection();
     void AddToFavorites();
@@ -167,6 +185,7 @@ private:
     QTreeWidget* tree = nullptr;
     QListWidget* list = nullptr;
     PlaylistTree* playlists = nullptr;
+    ChannelSearchBox* search = nullptr;
     QToolBar* playBar = nullptr;
     QToolBar* favoritesBar = nullptr;
     QToolBar* addBar = nullptr;

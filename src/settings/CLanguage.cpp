@@ -59,6 +59,8 @@ const QString builtInMessages[CLanguage::MessageCount] = {
     QStringLiteral("The playlist file could not be read: %1"),
     QStringLiteral("The library could not be written: %1"),
     QStringLiteral("Reconnecting... (attempt %1)"),
+    QStringLiteral("Search channels"),
+    QStringLiteral("No channel matches"),
 };
 
 QString LineText(const tinyxml2::XMLElement* element)

@@ -71,6 +71,8 @@ public:
         PlaylistFailedCannotRead,
         PlaylistFailedLibraryError,
         Reconnecting,        // status line; %1 the attempt, from 1
+        SearchPlaceholder,   // the browser's search field while empty
+        SearchNothingFound,  // the search results list without a match
         MessageCount
     };
 
