@@ -10,6 +10,7 @@
 #include "gui/MessageBox.h"
 #include "gui/Modal.h"
 #include "gui/ScreenSaver.h"
+#include "catalogue/FavoriteRules.h"
 #include "library/UserLibrary.h"
 #include "settings/CAboutDlg.h"
 #include "settings/CDonateDlg.h"
@@ -28,6 +29,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QShortcut>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -127,7 +129,24 @@ bool CLumivaneDlg::Initialise()
     channelDlg.PlaceAt(settings.channelRect);
     ConnectParts();
     channelDlg.show();
+    // Once the window is up: the index never delays the start.
+    QTimer::singleShot(0, this, [this] { IndexLibrary(); });
     return true;
+}
+
+void CLumivaneDlg::IndexLibrary()
+{
+    libraryWorker.IndexCatalogue(channelDlg.CataloguePath());
+    IndexFavorites();
+}
+
+void CLumivaneDlg::IndexFavorites()
+{
+    std::vector<searchindex::FavoriteName> names;
+    names.reserve(size_t(favorites.Size()));
+    for (int i = 0; i < favorites.Size(); ++i)
+        names.push_back({favorites.favoriteNames[i], favoriterules::PlayAddress(favorites, i)});
+    libraryWorker.IndexFavorites(names);
 }
 
 void CLumivaneDlg::ConnectParts()
@@ -140,6 +159,7 @@ void CLumivaneDlg::ConnectParts()
     connect(&playPanel, &CPanelPlay::volumeChanged, this, &CLumivaneDlg::SetVolume, direct);
     connect(&menuPanel, &CPanelMenu::commandChosen, this, &CLumivaneDlg::OnCommand, direct);
     connect(&channelDlg, &CChannelDlg::channelChosen, this, &CLumivaneDlg::PlayChannel, direct);
+    connect(&channelDlg, &CChannelDlg::favoritesChanged, this, [this] { IndexFavorites(); }, direct);
     connect(&channelDlg, &CChannelDlg::favoritesNotSaved, this, [this](const QString& path, const QString& reason) {
         saveNotice.Report(CLanguage::FavoritesNotSaved, path, reason, this);
     }, direct);

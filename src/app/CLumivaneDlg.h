@@ -5,6 +5,8 @@
 #include "catalogue/CFavorites.h"
 #include "catalogue/Channel.h"
 #include "gui/FramePlacement.h"
+#include "library/LibraryWorker.h"
+#include "library/UserLibrary.h"
 #include "platform/TimerSet.h"
 #include "player/PlayerSession.h"
 #include "player/VideoWidget.h"
@@ -70,6 +72,7 @@ public:
     CLanguage& LanguagePack() { return languagePack; }
     CFavorites& Favorites() { return favorites; }
     CChannelDlg& ChannelBrowser() { return channelDlg; }
+    LibraryWorker& Library() { return libraryWorker; }
     const TimerSet& Timers() const { return timers; }
     bool IsInitialised() const { return initialised != 0; }
     void TickForTesting(int timerId) { OnTimer(timerId); }
@@ -99,6 +102,10 @@ private:
     void CreateAccelerators();
     void OnTimer(int id);
     void ConnectParts();
+    // Brings the search index of the catalogue (when its file changed) and
+    // of the favourites up to date, off this thread.
+    void IndexLibrary();
+    void IndexFavorites();
     void OnPlayerKey(int qtKey);
     void ShowPlayState(PlayState state);
     void SetStatusLine(int index);
@@ -128,6 +135,9 @@ private:
     bool loaded = false;
     CSettings settings;
     QIcon appIcon;
+    // Writes to Library.db off the GUI thread: the search index, the
+    // playback memory.
+    LibraryWorker libraryWorker{UserLibrary::DefaultPath()};
     // Declared after everything it links to, so it goes first.
     CChannelDlg channelDlg;
 
