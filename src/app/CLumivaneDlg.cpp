@@ -10,6 +10,7 @@
 #include "gui/MessageBox.h"
 #include "gui/Modal.h"
 #include "gui/ScreenSaver.h"
+#include "browser/ChannelSearchBox.h"
 #include "catalogue/FavoriteRules.h"
 #include "library/UserLibrary.h"
 #include "settings/CAboutDlg.h"
@@ -160,6 +161,12 @@ void CLumivaneDlg::ConnectParts()
     connect(&menuPanel, &CPanelMenu::commandChosen, this, &CLumivaneDlg::OnCommand, direct);
     connect(&channelDlg, &CChannelDlg::channelChosen, this, &CLumivaneDlg::PlayChannel, direct);
     connect(&channelDlg, &CChannelDlg::favoritesChanged, this, [this] { IndexFavorites(); }, direct);
+    // Results shown while the index changed are asked for again.
+    connect(&libraryWorker, &LibraryWorker::catalogueIndexed, this, [this](bool rebuilt) {
+        if (rebuilt)
+            channelDlg.Search()->Refresh();
+    });
+    connect(&libraryWorker, &LibraryWorker::favoritesIndexed, this, [this] { channelDlg.Search()->Refresh(); });
     connect(&channelDlg, &CChannelDlg::favoritesNotSaved, this, [this](const QString& path, const QString& reason) {
         saveNotice.Report(CLanguage::FavoritesNotSaved, path, reason, this);
     }, direct);

@@ -89,6 +89,11 @@ void ChannelSearchBox::ApplyTexts()
 {
     if (pack)
         field->setPlaceholderText(pack->Text(CLanguage::SearchPlaceholder));
+    Refresh();
+}
+
+void ChannelSearchBox::Refresh()
+{
     if (active)
         Ask();
 }

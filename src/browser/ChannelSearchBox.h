@@ -43,6 +43,9 @@ public:
     void Clear();
     // Labels from the pack again; shown results are asked for again.
     void ApplyTexts();
+    // Asks again for the query shown (the index changed); nothing while the
+    // field is empty.
+    void Refresh();
     // Shows the answer to the latest question; any other is dropped.
     void ShowResults(const SearchResults& answer);
 
