@@ -389,6 +389,8 @@ void CChannelDlg::OnTreeSelection()
     const bool channel = item && !IsGroup(item);
     Button(ID_PLAY_SELECTED)->setEnabled(channel);
     Button(ID_ADD_TO_FAVORITES)->setEnabled(channel);
+    // Play acts on the search results while they show.
+    OnSearchSelection();
 }
 
 void CChannelDlg::OnListSelection()
@@ -396,6 +398,8 @@ void CChannelDlg::OnListSelection()
     const bool selected = SelectedRow() >= 0;
     for (int id : {ID_PLAY_SELECTED, ID_FAVORITE_DELETE, ID_FAVORITE_UP, ID_FAVORITE_DOWN})
         Button(id)->setEnabled(selected);
+    // Play acts on the search results while they show.
+    OnSearchSelection();
 }
 
 void CChannelDlg::OnPlaylistSelection()
@@ -405,6 +409,8 @@ void CChannelDlg::OnPlaylistSelection()
     const bool channel = playlists->SelectedChannel().has_value();
     Button(ID_PLAY_SELECTED)->setEnabled(channel);
     Button(ID_ADD_TO_FAVORITES)->setEnabled(channel);
+    // Play acts on the search results while they show.
+    OnSearchSelection();
 }
 
 void CChannelDlg::SwitchTab(int index, bool focus)
@@ -716,7 +722,6 @@ void CChannelDlg::RefreshTexts()
     // moves stay disabled until something is selected again.
     OnTreeSelection();
     OnListSelection();
-    OnSearchSelection();
 }
 
 void CChannelDlg::PlaceAt(const SettingsRect& saved)
