@@ -75,7 +75,8 @@ protected:
 };
 
 // Once the window is up the catalogue is indexed in the user library, and a
-// favourite added in the browser is found by the search soon after.
+// favourite added in the browser is found by the search soon after; results
+// on show are asked for again when the favourites change.
 TEST_F(LibraryIndexWiring, TheCatalogueAndEachChangeOfTheFavouritesAreIndexed)
 {
     Start();
@@ -97,8 +98,16 @@ TEST_F(LibraryIndexWiring, TheCatalogueAndEachChangeOfTheFavouritesAreIndexed)
     browser.Button(CChannelDlg::ID_ADD_TO_FAVORITES)->click();
     ASSERT_EQ(window->Favorites().Size(), 1);
     ASSERT_EVENTUALLY_EQ(IndexedEntries("search_favorites"), 1, 10000);
-    EXPECT_EQ(Search("harbour"), QStringList({"Favorites (1)", "Harbour Music", "Catalogue (2)",
-                                              "Harbour News  \u00b7  News, USA", "Harbour Music  \u00b7  Music, Canada"}));
+    const QStringList catalogueHits = {"Catalogue (2)", "Harbour News  \u00b7  News, USA",
+                                       "Harbour Music  \u00b7  Music, Canada"};
+    EXPECT_EQ(Search("harbour"), QStringList({"Favorites (1)", "Harbour Music"}) + catalogueHits);
+
+    // Results on show follow a change of the favourites without a key typed.
+    ASSERT_TRUE(window->Favorites().Remove(0));
+    emit browser.favoritesChanged();
+    QListWidget* results = browser.Search()->Results();
+    ASSERT_EVENTUALLY_EQ(results->count(), 3, 10000);
+    EXPECT_EQ(results->item(0)->text(), catalogueHits[0]);
     EXPECT_TRUE(boxes.empty());
 }
 
