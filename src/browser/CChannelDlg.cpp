@@ -107,9 +107,8 @@ void CChannelDlg::Create(QWidget* owner)
     // The tree has the focus when the window first shows, as before the
     // search field came first in the focus chain.
     tree->setFocus();
-    if (!libraryPath.isEmpty())
-        search->Open(libraryPath);
     if (!libraryPath.isEmpty()) {
+        search->Open(libraryPath);
         if (playlists->Open(libraryPath))
             // After the window is up: a refresh never delays the start.
             QTimer::singleShot(0, playlists, [this] { playlists->RefreshDue(); });

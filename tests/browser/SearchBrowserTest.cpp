@@ -106,6 +106,7 @@ struct QueryCase {
 // best first, each with its group and country or its playlist group.
 TEST_F(SearchBrowser, ResultsAreGroupedBySourceWithWhereEachChannelIsFiled)
 {
+    EXPECT_EQ(field->placeholderText(), "Search channels");
     const QueryCase cases[] = {
         {"news",
          {"Favorites (1)", "Newsroom Live", "Catalogue (2)", "Zulu News  \u00b7  News, USA",
