@@ -1,6 +1,7 @@
 #include "browser/ChannelSearchBox.h"
 
 #include "browser/ChannelGroups.h"
+#include "catalogue/ChannelName.h"
 #include "settings/CLanguage.h"
 #include "settings/Labelling.h"
 
@@ -41,6 +42,8 @@ ChannelSearchBox::ChannelSearchBox(CLanguage* languagePack, QWidget* window)
     field = new QLineEdit(window);
     field->setObjectName("IDC_SEARCH_FIELD");
     field->setClearButtonEnabled(true);
+    // No name is longer, so no longer query can match; a pasted text is cut.
+    field->setMaxLength(int(channelname::kMaxLength));
     field->installEventFilter(this);
     connect(field, &QLineEdit::textChanged, this, &ChannelSearchBox::OnTextChanged);
 

@@ -273,4 +273,16 @@ TEST_F(SearchBrowser, AnAnswerToAnOlderQuestionIsDropped)
     EXPECT_EQ(Shown(), QStringList({"Catalogue (1)", "Stale"})) << "the same answer for the latest question shows";
 }
 
+// A long text pasted into the field is answered like any other query, and
+// the next query after it too.
+TEST_F(SearchBrowser, ALongPastedTextIsAnsweredLikeAnyOtherQuery)
+{
+    field->setText(QString(5000, u'n') + "ews");
+    ASSERT_EVENTUALLY(Answered(), 5000);
+    EXPECT_EQ(Shown(), QStringList({"No channel matches"}));
+    field->setText("news");
+    ASSERT_EVENTUALLY(Answered(), 5000);
+    EXPECT_EQ(Shown().value(0), "Favorites (1)");
+}
+
 } // namespace
