@@ -1,18 +1,31 @@
 // Searching channel names as the user types: 100 typical queries over
 // 300,000 names (the shared catalogue of 8,480 channels plus generated
 // playlists of provider-style names), median and worst, against a bare
-// LIKE '%q%' scan of the same names in the same run. Also: building the
-// catalogue part of the index, against reading the same names from the
-// catalogue and inserting them into a plain table.
+// LIKE '%q%' scan of the same names in the same run: the search alone, and
+// in the channel browser from the query's last keystroke to the painted
+// results list. Also: building the catalogue part of the index, against
+// reading the same names from the catalogue and inserting them into a plain
+// table.
+#include "support/CurrentFolder.h"
 #include "support/RealCatalogue.h"
+
+#include "browser/CChannelDlg.h"
+#include "browser/ChannelSearchBox.h"
+#include "catalogue/CFavorites.h"
+#include "settings/CLanguage.h"
 
 #include "library/ChannelSearch.h"
 #include "library/PlaylistImport.h"
 #include "library/SearchIndex.h"
 #include "library/UserLibrary.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -110,11 +123,90 @@ Spread Measure(const QStringList& queries, const std::function<void(const QStrin
     return {times[times.size() / 2].first, times.back().first, times.back().second};
 }
 
+// Notes when the results list's viewport paints.
+class PaintWatch : public QObject {
+public:
+    std::function<void()> painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && painted)
+            painted();
+        return false;
+    }
+};
+
+// In the browser: the query but its last character typed and answered, then
+// the time from the last keystroke to the first paint of its answer.
+Spread MeasureBrowser(const QStringList& queries, const QString& folder, const QString& libraryPath)
+{
+    CurrentFolder inFolder(folder);
+    CLanguage pack;
+    pack.programFolder = QStringLiteral(ORVANTIX_PROGRAM_DIR "/");
+    pack.Load("English");
+    CFavorites favorites;
+    CChannelDlg browser;
+    browser.pack = &pack;
+    browser.folder = pack.programFolder;
+    browser.favorites = &favorites;
+    browser.libraryPath = libraryPath;
+    browser.Create(nullptr);
+    browser.resize(300, 700);
+    browser.show();
+    QApplication::processEvents();
+    ChannelSearchBox* search = browser.Search();
+    QLineEdit* field = search->Field();
+    PaintWatch watch;
+    search->Results()->viewport()->installEventFilter(&watch);
+
+    const auto answered = [search] { return search->ShownGeneration() == search->AwaitedGeneration(); };
+    // Sleeps between events as the program's event loop does, leaving the
+    // processor to the search thread.
+    QTimer tick;
+    tick.start(50);
+    const auto waitFor = [](const std::function<bool()>& done) {
+        QElapsedTimer limit;
+        limit.start();
+        while (!done() && limit.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    };
+    std::vector<std::pair<double, QString>> times;
+    for (int round = 0; round < 2; ++round) {
+        // The first round only warms the caches.
+        for (const QString& q : queries) {
+            field->clear();
+            field->setText(q.chopped(1));
+            waitFor(answered);
+            QApplication::processEvents();
+            bool painted = false;
+            QElapsedTimer t;
+            watch.painted = [&] { painted = painted || answered(); };
+            t.start();
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_A, q.right(1), Qt::NoModifier);
+            waitFor([&] { return painted; });
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            watch.painted = nullptr;
+            if (round == 1)
+                times.emplace_back(ms, q);
+        }
+    }
+    field->clear();
+    std::sort(times.begin(), times.end());
+    if (qEnvironmentVariableIsSet("CHANNEL_SEARCH_DETAIL")) {
+        for (size_t i = times.size() - 5; i < times.size(); ++i)
+            std::printf("    %.1f ms \"%s\"\n", times[i].first, qPrintable(times[i].second));
+    }
+    return {times[times.size() / 2].first, times.back().first, times.back().second};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString main2 = dir.filePath(QStringLiteral("Main2.db"));
     ChannelList catalogue;
@@ -225,5 +317,11 @@ int main(int argc, char** argv)
     for (const SearchGroup& g : search.Find(ours.slowest, 50).groups)
         matches += g.matches;
     std::printf("  slowest query: \"%s\" (%lld matching names)\n", qPrintable(ours.slowest), static_cast<long long>(matches));
+
+    const Spread browser = MeasureBrowser(queries, dir.path(), libraryPath);
+    std::printf("  in the browser, last keystroke to painted results: median %.1f ms (%.2f x reference), worst "
+                "%.1f ms (%.2f x reference; \"%s\"); goal under 30 ms median, 80 ms worst\n",
+                browser.median, browser.median / reference.median, browser.worst, browser.worst / reference.worst,
+                qPrintable(browser.slowest));
     return hits == 0 || likeRows == 0 ? 1 : 0;
 }

@@ -11,7 +11,9 @@
 #include "gui/MessageBox.h"
 #include "gui/Modal.h"
 #include "gui/ScreenSaver.h"
+#include "browser/ChannelSearchBox.h"
 #include "browser/PlaylistTree.h"
+#include "catalogue/FavoriteRules.h"
 #include "library/UserLibrary.h"
 #include "settings/CAboutDlg.h"
 #include "settings/CDonateDlg.h"
@@ -31,6 +33,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QShortcut>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -134,7 +137,28 @@ bool CLumivaneDlg::Initialise()
     channelDlg.PlaceAt(settings.channelRect);
     ConnectParts();
     channelDlg.show();
+    // Once the window is up: the index never delays the start.
+    QTimer::singleShot(0, this, [this] { IndexLibrary(); });
     return true;
+}
+
+void CLumivaneDlg::IndexLibrary()
+{
+    if (!libraryWorker)
+        return;
+    libraryWorker->IndexCatalogue(channelDlg.CataloguePath());
+    IndexFavorites();
+}
+
+void CLumivaneDlg::IndexFavorites()
+{
+    if (!libraryWorker)
+        return;
+    std::vector<searchindex::FavoriteName> names;
+    names.reserve(size_t(favorites.Size()));
+    for (int i = 0; i < favorites.Size(); ++i)
+        names.push_back({favorites.favoriteNames[i], favoriterules::PlayAddress(favorites, i)});
+    libraryWorker->IndexFavorites(names);
 }
 
 void CLumivaneDlg::ConnectParts()
@@ -149,6 +173,13 @@ void CLumivaneDlg::ConnectParts()
     connect(&channelDlg, &CChannelDlg::channelChosen, this, &CLumivaneDlg::PlayChannel, direct);
     connect(&channelDlg, &CChannelDlg::listChosen, this, &CLumivaneDlg::PlayFromList, direct);
     connect(&channelDlg, &CChannelDlg::searchResultChosen, this, &CLumivaneDlg::PlayFromList, direct);
+    connect(&channelDlg, &CChannelDlg::favoritesChanged, this, [this] { IndexFavorites(); }, direct);
+    // Results shown while the index changed are asked for again.
+    connect(libraryWorker.get(), &LibraryWorker::catalogueIndexed, this, [this](bool rebuilt) {
+        if (rebuilt)
+            channelDlg.Search()->Refresh();
+    });
+    connect(libraryWorker.get(), &LibraryWorker::favoritesIndexed, this, [this] { channelDlg.Search()->Refresh(); });
     connect(&channelDlg, &CChannelDlg::favoritesNotSaved, this, [this](const QString& path, const QString& reason) {
         saveNotice.Report(CLanguage::FavoritesNotSaved, path, reason, this);
     }, direct);

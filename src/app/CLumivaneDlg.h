@@ -8,6 +8,7 @@
 #include "library/ChannelNavigator.h"
 #include "library/LibraryWorker.h"
 #include "library/PlaybackMemory.h"
+#include "library/UserLibrary.h"
 #include "platform/TimerSet.h"
 #include "player/PlayerSession.h"
 #include "player/VideoWidget.h"
@@ -79,6 +80,7 @@ public:
     CLanguage& LanguagePack() { return languagePack; }
     CFavorites& Favorites() { return favorites; }
     CChannelDlg& ChannelBrowser() { return channelDlg; }
+    LibraryWorker* Library() { return libraryWorker.get(); }
     const TimerSet& Timers() const { return timers; }
     bool IsInitialised() const { return initialised != 0; }
     void TickForTesting(int timerId) { OnTimer(timerId); }
@@ -113,6 +115,10 @@ private:
     void CreateAccelerators();
     void OnTimer(int id);
     void ConnectParts();
+    // Brings the search index of the catalogue (when its file changed) and
+    // of the favourites up to date, off this thread.
+    void IndexLibrary();
+    void IndexFavorites();
     void OnPlayerKey(int qtKey);
     void ShowPlayState(PlayState state);
     void SetStatusLine(int index);
@@ -164,6 +170,7 @@ private:
     RecentList recent;
     std::optional<ChannelRef> lastChannel;
     bool resumeLastChannel = false;
-    // Writes what is played and chosen to Library.db off the GUI thread.
+    // Writes to Library.db off the GUI thread: the search index, what is
+    // played and chosen. Made once the library's place is known.
     std::unique_ptr<LibraryWorker> libraryWorker;
 };

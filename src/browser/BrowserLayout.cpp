@@ -2,19 +2,26 @@
 
 #include <algorithm>
 
-BrowserLayout BrowserLayout::Compute(int cx, int cy, const BarWidths& widths)
+namespace {
+int SearchRoom(int searchHeight) { return searchHeight > 0 ? searchHeight + BrowserLayout::searchGap : 0; }
+} // namespace
+
+BrowserLayout BrowserLayout::Compute(int cx, int cy, const BarWidths& widths, int searchHeight)
 {
     BrowserLayout layout;
-    layout.tabs = QRect(2, 4, cx - 4, 30);
-    layout.view = QRect(2, 25, cx - 4, cy - 60);
+    const int room = SearchRoom(searchHeight);
+    if (searchHeight > 0)
+        layout.search = QRect(2, 4, cx - 4, searchHeight);
+    layout.tabs = QRect(2, 4 + room, cx - 4, 30);
+    layout.view = QRect(2, 25 + room, cx - 4, cy - 60 - room);
     PlaceBars(cx, cy, widths, layout);
     return layout;
 }
 
-QSize BrowserLayout::MinimumSize(const BarWidths& widths)
+QSize BrowserLayout::MinimumSize(const BarWidths& widths, int searchHeight)
 {
     const int bars = leftMargin + std::max(widths.favorites, widths.add) + widths.playImage + 2;
-    return QSize(std::max(smallestSize.width(), bars), smallestSize.height());
+    return QSize(std::max(smallestSize.width(), bars), smallestSize.height() + SearchRoom(searchHeight));
 }
 
 void BrowserLayout::PlaceBars(int cx, int cy, const BarWidths& widths, BrowserLayout& layout)

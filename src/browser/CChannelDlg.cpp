@@ -3,6 +3,7 @@
 #include "browser/CDlgAdd.h"
 #include "browser/CDlgAddPlaylist.h"
 #include "browser/ChannelResolver.h"
+#include "browser/ChannelSearchBox.h"
 #include "browser/PlaylistTree.h"
 #include "catalogue/CFavorites.h"
 #include "browser/ChannelIcons.h"
@@ -21,6 +22,8 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QLayout>
+#include <QLineEdit>
+#include <QShortcut>
 #include <QListWidget>
 #include <QTabBar>
 #include <QToolBar>
@@ -99,7 +102,11 @@ void CChannelDlg::Create(QWidget* owner)
     database.Open();
     FillGroups();
     FillFavorites();
+    // The tree has the focus when the window first shows, as before the
+    // search field came first in the focus chain.
+    tree->setFocus();
     if (!libraryPath.isEmpty()) {
+        search->Open(libraryPath);
         if (playlists->Open(libraryPath))
             // After the window is up: a refresh never delays the start.
             QTimer::singleShot(0, playlists, [this] { playlists->RefreshDue(); });
@@ -140,6 +147,16 @@ QToolButton* CChannelDlg::AddButton(QToolBar* bar, int id, const QString& icon, 
 
 void CChannelDlg::BuildControls()
 {
+    search = new ChannelSearchBox(pack, this);
+    connect(search, &ChannelSearchBox::activeChanged, this, [this](bool active) { OnSearchActive(active); });
+    connect(search, &ChannelSearchBox::dismissed, this, [this] { SwitchTab(tabs->currentIndex()); });
+    connect(search, &ChannelSearchBox::selectionChanged, this, [this] { OnSearchSelection(); });
+    connect(search, &ChannelSearchBox::chosen, this,
+            [this](const std::vector<ChannelRef>& channels, size_t index) { PlaySearchResult(channels, index); });
+    auto* findKey = new QShortcut(QKeySequence::Find, this);
+    findKey->setContext(Qt::WindowShortcut);
+    connect(findKey, &QShortcut::activated, this, [this] { FocusSearch(); });
+
     tabs = new ChannelTabs(this);
     tabs->setObjectName("IDC_CHANNEL_TABS");
     tabs->setIconSize(QSize(16, 16));
@@ -152,6 +169,8 @@ void CChannelDlg::BuildControls()
     tabs->addTab(ProgramIcon(130), QString());
     tabs->addTab(ProgramIcon(129), QString());
     connect(tabs, &QTabBar::currentChanged, this, [this](int index) { SwitchTab(index); });
+    // A tab clicked during a search brings the tabs' views back.
+    connect(tabs, &QTabBar::tabBarClicked, this, [this] { search->Clear(); });
 
     playBar = AddBar(IDC_PLAY_BAR);
     AddButton(playBar, ID_PLAY_SELECTED, ":/program/icon131.png", true);
@@ -196,6 +215,10 @@ void CChannelDlg::BuildControls()
     connect(playlists, &PlaylistTree::favouriteWanted, this, [this] { AddPlaylistChannelToFavorites(); });
     setAcceptDrops(true);
 
+    // Typing into a view starts a search with what was typed.
+    search->Watch(tree);
+    search->Watch(list);
+    search->Watch(playlists);
     tree->raise();
 }
 
@@ -216,6 +239,7 @@ void CChannelDlg::ApplyTexts()
     RunLabelling(this, [this] {
         const auto line = [this](int index) { return pack->Line(CLanguage::ChannelDialog, index); };
         setWindowTitle(line(Caption));
+        search->ApplyTexts();
         tabs->setTabText(0, line(CatalogueTab));
         tabs->setTabText(1, line(FavoritesTab));
         tabs->setTabText(TabPlaylists, pack->Text(CLanguage::PlaylistsTab));
@@ -240,16 +264,19 @@ void CChannelDlg::MeasureBars()
     play->setToolButtonStyle(shown);
     widths.favorites = 4 * Button(ID_FAVORITE_NEW)->sizeHint().width();
     widths.add = Button(ID_ADD_TO_FAVORITES)->sizeHint().width();
-    setMinimumSize(BrowserLayout::MinimumSize(widths));
+    setMinimumSize(BrowserLayout::MinimumSize(widths, search->Field()->sizeHint().height()));
 }
 
 void CChannelDlg::Layout()
 {
-    const BrowserLayout layout = BrowserLayout::Compute(width(), height(), widths);
+    const BrowserLayout layout =
+        BrowserLayout::Compute(width(), height(), widths, search->Field()->sizeHint().height());
+    search->Field()->setGeometry(layout.search);
     tabs->setGeometry(layout.tabs);
     tree->setGeometry(layout.view);
     list->setGeometry(layout.view);
     playlists->setGeometry(layout.view);
+    search->Results()->setGeometry(layout.view);
     PlaceBars();
 }
 
@@ -292,6 +319,8 @@ void CChannelDlg::OnTreeSelection()
     const bool channel = item.isValid() && !IsGroup(item);
     Button(ID_PLAY_SELECTED)->setEnabled(channel);
     Button(ID_ADD_TO_FAVORITES)->setEnabled(channel);
+    // Play acts on the search results while they show.
+    OnSearchSelection();
 }
 
 void CChannelDlg::OnListSelection()
@@ -299,6 +328,8 @@ void CChannelDlg::OnListSelection()
     const bool selected = SelectedRow() >= 0;
     for (int id : {ID_PLAY_SELECTED, ID_FAVORITE_DELETE, ID_FAVORITE_UP, ID_FAVORITE_DOWN})
         Button(id)->setEnabled(selected);
+    // Play acts on the search results while they show.
+    OnSearchSelection();
 }
 
 void CChannelDlg::OnPlaylistSelection()
@@ -308,10 +339,18 @@ void CChannelDlg::OnPlaylistSelection()
     const bool channel = playlists->SelectedChannel().has_value();
     Button(ID_PLAY_SELECTED)->setEnabled(channel);
     Button(ID_ADD_TO_FAVORITES)->setEnabled(channel);
+    // Play acts on the search results while they show.
+    OnSearchSelection();
 }
 
-void CChannelDlg::SwitchTab(int index)
+void CChannelDlg::SwitchTab(int index, bool focus)
 {
+    if (search->IsActive()) {
+        // The results keep the tabs' place until the field is cleared.
+        OnSearchActive(true);
+        return;
+    }
+    search->Results()->hide();
     if (index == TabPlaylists) {
         favoritesBar->hide();
         addBar->show();
@@ -319,7 +358,8 @@ void CChannelDlg::SwitchTab(int index)
         list->hide();
         playlists->show();
         playlists->raise();
-        playlists->setFocus();
+        if (focus)
+            playlists->setFocus();
         OnPlaylistSelection();
     } else if (index == 1) {
         playlists->hide();
@@ -329,7 +369,8 @@ void CChannelDlg::SwitchTab(int index)
         tree->hide();
         list->show();
         list->raise();
-        list->setFocus();
+        if (focus)
+            list->setFocus();
     } else {
         // With nothing selected Play stays enabled and does nothing.
         const QModelIndex item = tree->SelectedRow();
@@ -340,15 +381,63 @@ void CChannelDlg::SwitchTab(int index)
         playlists->hide();
         tree->show();
         tree->raise();
-        tree->setFocus();
+        if (focus)
+            tree->setFocus();
     }
+}
+
+void CChannelDlg::OnSearchActive(bool active)
+{
+    if (!active) {
+        // The cursor stays in the field: the user may type again.
+        SwitchTab(tabs->currentIndex(), false);
+        return;
+    }
+    // A view that loses its place hands the focus to the field, not to the
+    // next control.
+    if (!search->Field()->hasFocus() && isActiveWindow())
+        search->Field()->setFocus(Qt::OtherFocusReason);
+    tree->hide();
+    list->hide();
+    playlists->hide();
+    favoritesBar->hide();
+    addBar->hide();
+    search->Results()->show();
+    search->Results()->raise();
+    OnSearchSelection();
+}
+
+void CChannelDlg::OnSearchSelection()
+{
+    if (search->IsActive())
+        Button(ID_PLAY_SELECTED)->setEnabled(search->SelectedHit().has_value());
+}
+
+void CChannelDlg::FocusSearch()
+{
+    if (!created)
+        return;
+    search->Focus();
+}
+
+void CChannelDlg::PlaySearchResult(std::vector<ChannelRef> channels, size_t index)
+{
+    // A catalogue hit carries its id; its address is deciphered here, so
+    // the list plays without the catalogue.
+    for (ChannelRef& channel : channels) {
+        if (channel.source == ChannelSource::Catalogue && channel.address.isEmpty())
+            channel.address = database.GetUrl(int(channel.id));
+    }
+    emit searchResultChosen(ZapList(std::move(channels)), index);
 }
 
 void CChannelDlg::OnCommand(int id)
 {
     switch (id) {
     case ID_PLAY_SELECTED:
-        if (tabs->currentIndex() == TabPlaylists)
+        if (search->IsActive())
+            search->PlaySelected();
+        else if (tabs->currentIndex() == TabPlaylists)
             playlists->PlaySelected();
         else if (tabs->currentIndex() == 0)
             PlayChannel();
@@ -482,6 +571,8 @@ void CChannelDlg::AppendListItem(const QString& name, int image)
 
 void CChannelDlg::SaveFavorites()
 {
+    if (favorites)
+        emit favoritesChanged();
     // Written at every change, so nothing added is lost to a crash or a kill.
     if (!favorites || dataFolder.isEmpty())
         return;
@@ -524,6 +615,8 @@ void CChannelDlg::AddPlaylist()
     if (!created)
         return;
     ShowAndFocus();
+    // The new playlist shows in its tab, not behind search results.
+    search->Clear();
     tabs->setCurrentIndex(TabPlaylists);
     CDlgAddPlaylist dialog(pack, this);
     if (modal::RunDialog(dialog) != QDialog::Accepted)
@@ -537,6 +630,8 @@ bool CChannelDlg::AddDroppedPlaylists(const QMimeData& data)
     if (sources.isEmpty() || !created)
         return false;
     ShowAndFocus();
+    // The new playlist shows in its tab, not behind search results.
+    search->Clear();
     tabs->setCurrentIndex(TabPlaylists);
     for (const QString& source : sources)
         playlists->Add(CDlgAddPlaylist::NameFor(source), source);
@@ -639,7 +734,9 @@ void CChannelDlg::ShowAndFocus()
     show();
     raise();
     activateWindow();
-    if (tabs->currentIndex() == TabPlaylists)
+    if (search->IsActive())
+        search->Field()->setFocus();
+    else if (tabs->currentIndex() == TabPlaylists)
         playlists->setFocus();
     else if (tabs->currentIndex() == 1)
         list->setFocus();

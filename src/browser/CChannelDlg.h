@@ -16,6 +16,7 @@
 #include <memory>
 
 class CFavorites;
+class ChannelSearchBox;
 class PlaylistTree;
 class QMimeData;
 class CLanguage;
@@ -28,10 +29,12 @@ class QToolButton;
 
 // The channel browser: a window beside the main window with a catalogue tab
 // (the genre and country tree, each group read from the catalogue on its
-// first expansion) and a favourites tab (the user's list). Playing a channel
-// of a group or of the favourites emits listChosen with that list, which
-// zapping then moves through. Enter, Escape and the close box only hide the
-// window.
+// first expansion), a favourites tab (the user's list) and a playlists tab,
+// under a search field over all of them. Playing a channel of a group, of the
+// favourites or of the search results emits listChosen (searchResultChosen
+// for results) with that list, which zapping then moves through. Enter,
+// Escape and the close box only hide the window (Escape in a search field
+// that holds a query clears it).
 class CChannelDlg : public QDialog {
     Q_OBJECT
 public:
@@ -112,7 +115,13 @@ public:
     // there are none.
     bool AddDroppedPlaylists(const QMimeData& data);
 
+    // Puts the cursor in the search field (Ctrl+F).
+    void FocusSearch();
+
     QTabBar* Tabs() const { return tabs; }
+    ChannelSearchBox* Search() const { return search; }
+    // The catalogue file in use; empty when none could be opened.
+    QString CataloguePath() const { return database.Path(); }
     CatalogueTree* Tree() const { return tree; }
     QListWidget* List() const { return list; }
     PlaylistTree* Playlists() const { return playlists; }
@@ -132,6 +141,8 @@ signals:
     void listChosen(const ZapList& list, size_t index);
     // Saving the favourites failed: the file and the reason.
     void favoritesNotSaved(const QString& path, const QString& reason);
+    // The favourites list was changed (added to, removed from, reordered).
+    void favoritesChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -151,7 +162,11 @@ private:
     void Layout();
     void PlaceBars();
     void FillGroups();
-    void SwitchTab(int index);
+    // Shows the tab's view and bars; `focus` gives the view the focus.
+    void SwitchTab(int index, bool focus = true);
+    void OnSearchActive(bool active);
+    void OnSearchSelection();
+    void PlaySearchResult(std::vector<ChannelRef> channels, size_t index);
     void OnTreeSelection();
     void OnListSelection();
     void AddToFavorites();
@@ -178,6 +193,7 @@ private:
     CatalogueTree* tree = nullptr;
     QListWidget* list = nullptr;
     PlaylistTree* playlists = nullptr;
+    ChannelSearchBox* search = nullptr;
     QToolBar* playBar = nullptr;
     QToolBar* favoritesBar = nullptr;
     QToolBar* addBar = nullptr;

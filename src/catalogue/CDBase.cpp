@@ -69,12 +69,14 @@ bool CDBase::Open(const QString& path)
         Close();
         return false;
     }
+    openPath = path;
     return true;
 }
 
 void CDBase::Close()
 {
     db.Close();
+    openPath.clear();
 }
 
 QByteArray CDBase::StoredAddress(int id) const

@@ -29,6 +29,8 @@ public:
     bool Open(const QString& path);
     void Close();
     bool IsOpen() const { return db.IsOpen(); }
+    // The file opened; empty while none is.
+    QString Path() const { return openPath; }
 
     // The playable address of a channel; empty when there is no such channel,
     // its address is null, or the catalogue is unavailable.
@@ -75,4 +77,5 @@ private:
     void FillGroup(const char* sql, const QString& key, const RowSink& addRow) const;
 
     sqlite::Database db;
+    QString openPath;
 };

@@ -63,6 +63,8 @@ const QString builtInMessages[CLanguage::MessageCount] = {
     QStringLiteral("&Clear recent"),
     QStringLiteral("Start with the &last channel"),
     QStringLiteral("(none)"),
+    QStringLiteral("Search channels"),
+    QStringLiteral("No channel matches"),
 };
 
 QString LineText(const tinyxml2::XMLElement* element)

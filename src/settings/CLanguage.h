@@ -75,6 +75,8 @@ public:
         ClearRecent,
         ResumeLastChannel,   // checkable menu item
         RecentEmpty,         // the recent submenu's only, disabled item when it is empty
+        SearchPlaceholder,   // the browser's search field while empty
+        SearchNothingFound,  // the search results list without a match
         MessageCount
     };
 

@@ -74,7 +74,32 @@ TEST(BrowserLayoutBars, PlayGivesUpItsTextOnlyWhereTheBarBesideItWouldBeCut)
         EXPECT_EQ(layout.playBar.right(), c.cx - 1);
     }
     EXPECT_EQ(BrowserLayout::MinimumSize(widths), QSize(164, 120));
+    EXPECT_EQ(BrowserLayout::MinimumSize(widths, 24), QSize(164, 146)) << "taller by the search field and its gap";
     EXPECT_EQ(BrowserLayout::MinimumSize(BrowserLayout::BarWidths{20, 10, 40, 10}), BrowserLayout::smallestSize);
+}
+
+struct SearchRoomCase {
+    int searchHeight;
+    QRect search;
+    QRect tabs;
+    QRect view;
+};
+
+// The search field's room comes off the top: the tabs and the view move
+// down by it and the view is shorter by it; the bars stay at the bottom.
+TEST(BrowserLayoutBars, TheSearchFieldTakesItsRoomFromTheTop)
+{
+    const BrowserLayout::BarWidths widths{103, 32, 128, 32};
+    for (const SearchRoomCase& c : {SearchRoomCase{0, QRect(), QRect(2, 4, 196, 30), QRect(2, 25, 196, 240)},
+                                    SearchRoomCase{24, QRect(2, 4, 196, 24), QRect(2, 30, 196, 30),
+                                                   QRect(2, 51, 196, 214)}}) {
+        SCOPED_TRACE(c.searchHeight);
+        const BrowserLayout layout = BrowserLayout::Compute(200, 300, widths, c.searchHeight);
+        EXPECT_EQ(layout.search, c.search);
+        EXPECT_EQ(layout.tabs, c.tabs);
+        EXPECT_EQ(layout.view, c.view);
+        EXPECT_EQ(layout.playBar, BrowserLayout::Compute(200, 300, widths).playBar);
+    }
 }
 
 } // namespace

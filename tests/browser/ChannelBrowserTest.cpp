@@ -1,5 +1,7 @@
 #include "BrowserFixture.h"
 
+#include "browser/ChannelSearchBox.h"
+
 #include "browser/ChannelGroups.h"
 #include "browser/ChannelIcons.h"
 #include "platform/Folders.h"
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QLineEdit>
 #include <QTreeView>
 
 namespace {
@@ -354,15 +357,22 @@ TEST_F(ChannelBrowser, LaysTheViewsAndBarsOutForEverySize)
     EXPECT_EQ(widths.playImage, widths.add);
     EXPECT_EQ(widths.favorites, 4 * browser->Button(CChannelDlg::ID_FAVORITE_NEW)->sizeHint().width());
 
-    for (const SizeCase& size : {SizeCase{209, 474, true}, SizeCase{320, 600, true}, SizeCase{180, 140, false}}) {
+    // The search field takes its room from the top; below it all is as before.
+    const int field = browser->Search()->Field()->height();
+    ASSERT_GT(field, 0);
+    const int room = field + BrowserLayout::searchGap;
+    EXPECT_EQ(browser->minimumHeight(), BrowserLayout::smallestSize.height() + room);
+    for (const SizeCase& size : {SizeCase{209, 474, true}, SizeCase{320, 600, true}, SizeCase{180, 180, false}}) {
         SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy);
         browser->resize(size.cx, size.cy);
         const int cx = size.cx;
         const int cy = size.cy;
         const int play = size.playText ? widths.play : widths.playImage;
-        EXPECT_EQ(browser->Tabs()->geometry(), QRect(2, 4, cx - 4, 30));
-        EXPECT_EQ(browser->Tree()->geometry(), QRect(2, 25, cx - 4, cy - 60));
-        EXPECT_EQ(browser->List()->geometry(), QRect(2, 25, cx - 4, cy - 60));
+        EXPECT_EQ(browser->Search()->Field()->geometry(), QRect(2, 4, cx - 4, field));
+        EXPECT_EQ(browser->Tabs()->geometry(), QRect(2, 4 + room, cx - 4, 30));
+        for (QWidget* view : {static_cast<QWidget*>(browser->Tree()), static_cast<QWidget*>(browser->List()),
+                              static_cast<QWidget*>(browser->Search()->Results())})
+            EXPECT_EQ(view->geometry(), QRect(2, 25 + room, cx - 4, cy - 60 - room)) << view->objectName().toStdString();
         EXPECT_EQ(browser->Button(CChannelDlg::ID_PLAY_SELECTED)->toolButtonStyle(),
                   size.playText ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
         EXPECT_EQ(browser->Bar(CChannelDlg::IDC_PLAY_BAR)->geometry(), QRect(cx - play - 2, cy - 32, play + 2, 30));
