@@ -3,12 +3,14 @@
 #include "app/CommandIds.h"
 #include "app/MainLayout.h"
 #include "app/StatusText.h"
+#include "browser/GuideService.h"
 #include "player/VideoWidget.h"
 #include "gui/Compositor.h"
 #include "platform/Folders.h"
 #include "gui/FramePlacement.h"
 #include "gui/MessageBox.h"
 #include "gui/Modal.h"
+#include "gui/PlainToolTip.h"
 #include "gui/ScreenSaver.h"
 #include "library/UserLibrary.h"
 #include "settings/CAboutDlg.h"
@@ -125,6 +127,7 @@ bool CLumivaneDlg::Initialise()
     // A playlist file or link dropped here is added as on the browser.
     setAcceptDrops(true);
     channelDlg.PlaceAt(settings.channelRect);
+    statusLine.installEventFilter(this);
     ConnectParts();
     channelDlg.show();
     return true;
@@ -143,6 +146,9 @@ void CLumivaneDlg::ConnectParts()
     connect(&channelDlg, &CChannelDlg::favoritesNotSaved, this, [this](const QString& path, const QString& reason) {
         saveNotice.Report(CLanguage::FavoritesNotSaved, path, reason, this);
     }, direct);
+
+    if (GuideService* guides = channelDlg.Guides())
+        connect(guides, &GuideService::guideChanged, this, &CLumivaneDlg::UpdateGuideTip);
 
     connect(&player, &PlayerSession::playStateChanged, this, &CLumivaneDlg::ShowPlayState, direct);
     connect(&player, &PlayerSession::failed, this, [this] { streamFailed = true; }, direct);
@@ -163,6 +169,7 @@ void CLumivaneDlg::CreateAccelerators()
         {QKeySequence(Qt::CTRL | Qt::Key_T), cmd::ACCEL_ALWAYS_ON_TOP},
         {QKeySequence(Qt::Key_F1), cmd::ID_HELP},
         {QKeySequence(Qt::CTRL | Qt::Key_O), cmd::ID_ADD_PLAYLIST},
+        {QKeySequence(Qt::CTRL | Qt::Key_G), cmd::ID_PROGRAMME},
     };
     for (const auto& [sequence, command] : keys) {
         auto* shortcut = new QShortcut(sequence, this);
@@ -411,6 +418,20 @@ void CLumivaneDlg::PlayChannel(const Channel& channel)
     playPanel.repaint();
     player.OpenUrl(channel.address, channel.origin, channel.headers);
     timers.Start(TIMER_KEEPAWAKE, 30000);
+    UpdateGuideTip();
+}
+
+void CLumivaneDlg::UpdateGuideTip()
+{
+    statusLine.setToolTip(playPanel.channelLoaded ? PlainToolTip(channelDlg.NowNextFor(currentChannel)) : QString());
+}
+
+bool CLumivaneDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // Asked when the tooltip is about to show, so it follows the clock.
+    if (watched == &statusLine && event->type() == QEvent::ToolTip)
+        UpdateGuideTip();
+    return QDialog::eventFilter(watched, event);
 }
 
 void CLumivaneDlg::OnPlayerKey(int qtKey)
@@ -481,6 +502,12 @@ void CLumivaneDlg::OnCommand(int id)
         break;
     case cmd::ID_ADD_PLAYLIST:
         channelDlg.AddPlaylist();
+        break;
+    case cmd::ID_GUIDE_SOURCES:
+        channelDlg.ShowGuideSources();
+        break;
+    case cmd::ID_PROGRAMME:
+        channelDlg.ShowProgramme(playPanel.channelLoaded ? currentChannel : Channel{});
         break;
     case cmd::ID_PLAY_STOP:
     case cmd::ACCEL_PLAY_STOP:

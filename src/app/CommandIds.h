@@ -19,6 +19,9 @@ enum Id : int {
     ID_ABOUT = 115,
     ID_DONATE = 116,
     ID_ADD_PLAYLIST = 117,
+    // Programme guides: the sources dialog and the current channel's list.
+    ID_GUIDE_SOURCES = 150,
+    ID_PROGRAMME = 151,
 
     ACCEL_PLAY_STOP = 32772,
     ACCEL_MUTE = 32773,

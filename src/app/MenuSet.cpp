@@ -22,6 +22,8 @@ constexpr Item items[] = {
     {cmd::ID_ABOUT, 14, -1, ""},            {cmd::ID_DONATE, 15, 9, ""},
     // Its text is a line of the section Messages in both menus.
     {cmd::ID_ADD_PLAYLIST, -1, -1, "\tCtrl+O"},
+    {cmd::ID_GUIDE_SOURCES, -1, -1, ""},
+    {cmd::ID_PROGRAMME, -1, -1, "\tCtrl+G"},
 };
 
 const Item& ItemOf(int command)
@@ -37,7 +39,7 @@ constexpr int Rule = 0;
 
 // Layouts: command numbers, Rule for a separator.
 const std::vector<int> mainLayouts[4] = {
-    {cmd::ID_SHOW_CHANNELS, cmd::ID_ADD_PLAYLIST},
+    {cmd::ID_SHOW_CHANNELS, cmd::ID_ADD_PLAYLIST, cmd::ID_GUIDE_SOURCES, cmd::ID_PROGRAMME},
     {cmd::ID_PLAY_STOP, cmd::ID_MUTE, Rule, cmd::ID_FULL_SCREEN, cmd::ID_NATIVE_SIZE, cmd::ID_STRETCH},
     {cmd::ID_HIDE_CONTROLS, cmd::ID_HIDE_MENU, Rule, cmd::ID_ALWAYS_ON_TOP, Rule, cmd::ID_LANGUAGE},
     {cmd::ID_ABOUT, cmd::ID_DONATE},
@@ -68,9 +70,11 @@ void Append(QMenu& menu, const std::vector<int>& layout, bool context, const CLa
             continue;
         }
         const Item& item = ItemOf(command);
-        const QString text = command == cmd::ID_ADD_PLAYLIST ? pack.Text(CLanguage::AddPlaylistCommand)
-                             : context                       ? pack.Line(CLanguage::ContextMenu, item.contextLine)
-                                     : pack.Line(CLanguage::MainMenu, item.mainLine);
+        const QString text = command == cmd::ID_ADD_PLAYLIST     ? pack.Text(CLanguage::AddPlaylistCommand)
+                             : command == cmd::ID_GUIDE_SOURCES ? pack.Text(CLanguage::GuideSourcesCommand)
+                             : command == cmd::ID_PROGRAMME     ? pack.Text(CLanguage::ProgrammeCommand)
+                             : context                          ? pack.Line(CLanguage::ContextMenu, item.contextLine)
+                                                                : pack.Line(CLanguage::MainMenu, item.mainLine);
         QAction* action = menu.addAction(text + QString::fromLatin1(item.suffix));
         action->setData(command);
         if (const int state = CheckState(command, s); state >= 0) {

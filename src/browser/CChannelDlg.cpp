@@ -2,7 +2,10 @@
 
 #include "browser/CDlgAdd.h"
 #include "browser/CDlgAddPlaylist.h"
+#include "browser/GuideService.h"
+#include "browser/GuideSourcesDlg.h"
 #include "browser/PlaylistTree.h"
+#include "browser/ProgrammeWindow.h"
 #include "catalogue/CFavorites.h"
 #include "browser/ChannelIcons.h"
 #include "catalogue/ChannelName.h"
@@ -202,7 +205,7 @@ void CChannelDlg::BuildControls()
 
     playlists = new PlaylistTree(pack, channelImages, this);
     playlists->hide();
-    connect(playlists, &PlaylistTree::channelChosen, this, &CChannelDlg::channelChosen);
+    connect(playlists, &PlaylistTree::channelChosen, this, &CChannelDlg::EmitPlaylistChoice);
     connect(playlists, &PlaylistTree::selectionChanged, this, [this] { OnPlaylistSelection(); });
     connect(playlists, &PlaylistTree::addPlaylistWanted, this, [this] { AddPlaylist(); });
     connect(playlists, &PlaylistTree::playWanted, this, [this] { OnCommand(ID_PLAY_SELECTED); });
@@ -419,7 +422,7 @@ void CChannelDlg::OnCommand(int id)
     case ID_PLAY_SELECTED:
         if (tabs->currentIndex() == TabPlaylists) {
             if (const auto channel = playlists->SelectedChannel())
-                emit channelChosen(*channel);
+                EmitPlaylistChoice(*channel);
         } else if (tabs->currentIndex() == 0)
             PlayChannel();
         else
@@ -551,6 +554,59 @@ bool CChannelDlg::AddDroppedPlaylists(const QMimeData& data)
     return true;
 }
 
+void CChannelDlg::EmitPlaylistChoice(const Channel& channel)
+{
+    const std::optional<qint64> id = playlists->SelectedChannelId();
+    playlistChoiceAddress = id ? channel.address : QString();
+    playlistChoiceId = id.value_or(0);
+    emit channelChosen(channel);
+}
+
+GuideService* CChannelDlg::Guides() const
+{
+    return playlists ? playlists->Guides() : nullptr;
+}
+
+std::optional<qint64> CChannelDlg::GuideChannelFor(const Channel& channel)
+{
+    GuideService* guides = Guides();
+    if (!guides || channel.address.isEmpty())
+        return std::nullopt;
+    const bool fromPlaylist = playlistChoiceId != 0 && channel.address == playlistChoiceAddress;
+    return guides->GuideChannel(fromPlaylist ? playlistChoiceId : 0, channel.name);
+}
+
+QString CChannelDlg::NowNextFor(const Channel& channel)
+{
+    GuideService* guides = Guides();
+    return guides ? guides->NowNextText(GuideChannelFor(channel), guides->Now()) : QString();
+}
+
+void CChannelDlg::ShowGuideSources()
+{
+    GuideService* guides = Guides();
+    if (!guides)
+        return;
+    if (!guideSources)
+        guideSources = new GuideSourcesDlg(*guides, pack, parentWidget() ? parentWidget() : this);
+    guideSources->show();
+    guideSources->raise();
+    guideSources->activateWindow();
+}
+
+void CChannelDlg::ShowProgramme(const Channel& channel)
+{
+    GuideService* guides = Guides();
+    if (!guides)
+        return;
+    if (!programme)
+        programme = new ProgrammeWindow(*guides, pack, parentWidget() ? parentWidget() : this);
+    programme->ShowChannel(channel.address.isEmpty() ? QString() : channel.name, GuideChannelFor(channel));
+    programme->show();
+    programme->raise();
+    programme->activateWindow();
+}
+
 void CChannelDlg::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!CDlgAddPlaylist::DroppedSources(*event->mimeData()).isEmpty())
@@ -622,6 +678,11 @@ void CChannelDlg::RefreshTexts()
     FillFavorites();
     list->setUpdatesEnabled(true);
     playlists->Rebuild();
+    if (guideSources)
+        guideSources->Retranslate();
+    // Built again in the new language when next asked for.
+    delete programme;
+    programme = nullptr;
     // Nothing is selected in either view now: Play, add, delete and the
     // moves stay disabled until something is selected again.
     OnTreeSelection();

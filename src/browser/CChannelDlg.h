@@ -11,9 +11,13 @@
 #include <QIcon>
 #include <QList>
 #include <memory>
+#include <optional>
 
 class CFavorites;
+class GuideService;
+class GuideSourcesDlg;
 class PlaylistTree;
+class ProgrammeWindow;
 class QMimeData;
 class CLanguage;
 class ChannelIcons;
@@ -104,6 +108,18 @@ public:
     // there are none.
     bool AddDroppedPlaylists(const QMimeData& data);
 
+    // The programme guides (null without a library), their sources dialog
+    // and the Programme window, both windows of their own above the owner.
+    GuideService* Guides() const;
+    void ShowGuideSources();
+    GuideSourcesDlg* GuideSourcesWindow() const { return guideSources; }
+    // Lists the programmes of `channel`: a channel chosen here is matched
+    // as the playlist channel it is, any other by its name.
+    void ShowProgramme(const Channel& channel);
+    ProgrammeWindow* ProgrammeList() const { return programme; }
+    // "Now: ...\nNext: ..." for `channel`; empty without guide data.
+    QString NowNextFor(const Channel& channel);
+
     QTabBar* Tabs() const { return tabs; }
     QTreeWidget* Tree() const { return tree; }
     QListWidget* List() const { return list; }
@@ -158,6 +174,8 @@ private:
     QIcon Image(int image) const;
     void RecordRect();
     void FitPendingPlace();
+    void EmitPlaylistChoice(const Channel& channel);
+    std::optional<qint64> GuideChannelFor(const Channel& channel);
 
     CDBase database;
     std::unique_ptr<ChannelIcons> channelIcons;
@@ -173,4 +191,9 @@ private:
     BrowserLayout::BarWidths widths;
     frameplacement::Placer placer{this};
     bool created = false;
+    GuideSourcesDlg* guideSources = nullptr;
+    ProgrammeWindow* programme = nullptr;
+    // The playlist channel chosen last: its address and its id.
+    QString playlistChoiceAddress;
+    qint64 playlistChoiceId = 0;
 };
