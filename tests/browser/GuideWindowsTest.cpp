@@ -79,7 +79,7 @@ protected:
               + Programme("one.example", now + 5400, now + 9000, "Late Film")
               + Programme("two.example", now - 1800, now + 1800, "Two Now")
               + Programme("two.example", now + 1800, now + 3600, "Two Later")
-              + Programme("three.example", now - 60, now + 60, "&lt;b&gt;Loud&lt;/b&gt; &amp; &lt;Untitled&gt;")
+              + Programme("three.example", now - 60, now + 600, "&lt;b&gt;Loud&lt;/b&gt; &amp; &lt;Untitled&gt;")
               + "</tv>\n";
     }
 
@@ -307,7 +307,7 @@ TEST_F(GuideWindows, ChannelsShowTheirCurrentProgrammeAndNowAndNextInTheirToolti
         {1, "Two HD", "Two Now",
          "Now: Two Now (" + Range(now - 1800, now + 1800) + ")\nNext: Two Later (" + Range(now + 1800, now + 3600) + ")"},
         // Markup in a title is text, in the column and in the tooltip.
-        {2, "Three", "<b>Loud</b> & <Untitled>", "Now: <b>Loud</b> & <Untitled> (" + Range(now - 60, now + 60) + ")"},
+        {2, "Three", "<b>Loud</b> & <Untitled>", "Now: <b>Loud</b> & <Untitled> (" + Range(now - 60, now + 600) + ")"},
         {3, "Four", "", ""},
     };
     for (const Case& c : cases) {
