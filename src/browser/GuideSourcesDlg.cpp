@@ -76,22 +76,29 @@ void GuideSourcesDlg::Fill()
 {
     if (!pack)
         return;
+    const std::vector<GuideSourceRecord> sources = guides.Sources();
+    // Progress changes the lines several times a second: the same sources
+    // in the same order are relabelled in place, so selection and scrolling stay.
+    bool same = list->count() == int(sources.size());
+    for (int row = 0; same && row < list->count(); ++row)
+        same = list->item(row)->data(IdRole).toLongLong() == sources[size_t(row)].id;
     const qint64 selected = SelectedId();
-    list->setUpdatesEnabled(false);
-    list->clear();
-    for (const GuideSourceRecord& source : guides.Sources()) {
+    if (!same)
+        list->clear();
+    for (size_t row = 0; row < sources.size(); ++row) {
+        const GuideSourceRecord& source = sources[row];
         QString name = source.source;
         if (source.fromPlaylist && !source.fromUser)
             name += QStringLiteral(" (") + pack->Text(CLanguage::GuideFromPlaylist) + u')';
         const QString state = GuideService::DescribeState(source, guides.State(source.id), *pack);
-        auto* item = new QListWidgetItem(name + QStringLiteral("\n    ") + state, list);
+        QListWidgetItem* item = same ? list->item(int(row)) : new QListWidgetItem(list);
+        item->setText(name + QStringLiteral("\n    ") + state);
         item->setToolTip(PlainToolTip(state));
         item->setData(IdRole, source.id);
         item->setData(RemovableRole, source.fromUser);
-        if (source.id == selected)
+        if (!same && source.id == selected)
             list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
     }
-    list->setUpdatesEnabled(true);
     OnSelection();
 }
 

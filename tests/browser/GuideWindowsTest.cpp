@@ -7,6 +7,7 @@
 #include "browser/ProgrammeWindow.h"
 #include "catalogue/ChannelGroupModel.h"
 #include "gui/Modal.h"
+#include "library/GuideSources.h"
 #include "library/GuideFormat.h"
 #include "support/Eventually.h"
 #include "support/LocalHttpServer.h"
@@ -266,6 +267,40 @@ TEST_F(GuideWindows, SourcesDialogShowsDownloadProgressAndFailureReasons)
     EXPECT_TRUE(line.startsWith("Failed: ") && line.contains(QStringLiteral(" \u2014 608 programmes, read ")))
         << line.toStdString();
     modal::SetDialogHook(nullptr);
+}
+
+// At start, after the window is up, guides read more than 12 hours ago are
+// read again; a younger one is left alone.
+TEST_F(GuideWindows, GuidesOlderThanTwelveHoursAreReadAgainAtStart)
+{
+    LocalHttpServer server(scratch.Path());
+    ASSERT_TRUE(server.Start());
+    std::atomic<int> oldAsked{0};
+    std::atomic<int> youngAsked{0};
+    const QByteArray body = guide;
+    server.Route("old.xml", [&oldAsked, body](const QByteArray&) {
+        ++oldAsked;
+        return LocalHttpServer::Reply{200, {}, body};
+    });
+    server.Route("young.xml", [&youngAsked, body](const QByteArray&) {
+        ++youngAsked;
+        return LocalHttpServer::Reply{200, {}, body};
+    });
+    {
+        UserLibrary library;
+        ASSERT_TRUE(library.Open(scratch.Path() + "Library.db"));
+        GuideSources sources(library);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        ASSERT_TRUE(sources.MarkRefreshed(sources.AddUserSource(server.Url("old.xml")), now.addSecs(-13 * 3600)));
+        ASSERT_TRUE(sources.MarkRefreshed(sources.AddUserSource(server.Url("young.xml")), now.addSecs(-11 * 3600)));
+    }
+    OpenWithLibrary();
+    EXPECT_FALSE(guides->IsRunning(1)) << "nothing is read before the window is up";
+    GuideSourcesDlg* dialog = OpenSources();
+    ASSERT_EVENTUALLY(dialog->LineOf(server.Url("old.xml")).startsWith("8 programmes, read "), 10000);
+    EXPECT_EQ(oldAsked, 1);
+    EXPECT_EQ(youngAsked, 0);
+    EXPECT_EQ(dialog->LineOf(server.Url("young.xml")).section(',', 0, 0), "0 programmes");
 }
 
 TEST_F(GuideWindows, PlaylistGuidesAreMarkedAndCannotBeRemoved)
