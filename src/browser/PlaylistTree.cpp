@@ -135,7 +135,10 @@ bool PlaylistTree::Open(const QString& path)
         texts.tip = PlainToolTip(texts.tip);
         return texts;
     });
-    header()->setSectionResizeMode(ChannelGroupModel::kGuideColumn, QHeaderView::ResizeToContents);
+    // A fixed width: measuring the column would ask the guide for every
+    // channel of a big group instead of those in view.
+    header()->setSectionResizeMode(ChannelGroupModel::kGuideColumn, QHeaderView::Interactive);
+    header()->resizeSection(ChannelGroupModel::kGuideColumn, 220);
     connect(guides.get(), &GuideService::guideChanged, groups, &ChannelGroupModel::GuideChanged);
     for (const PlaylistRecord& playlist : library.Playlists()) {
         if (!playlist.lastError.isEmpty())
