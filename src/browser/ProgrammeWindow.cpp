@@ -64,7 +64,8 @@ void ProgrammeWindow::ShowChannel(const QString& channelName, std::optional<qint
                               : std::vector<GuideProgramme>{};
     currentRow = programmelisting::CurrentIndex(programmes, now);
     if (pack) {
-        setWindowTitle(pack->Text(CLanguage::ProgrammeCaption).arg(channelName));
+        setWindowTitle(channelName.isEmpty() ? pack->Text(CLanguage::ProgrammeCommand)
+                                             : pack->Text(CLanguage::ProgrammeCaption).arg(channelName));
         if (channelName.isEmpty())
             details->setText(pack->Text(CLanguage::ProgrammeNothingPlaying));
         else if (programmes.empty())

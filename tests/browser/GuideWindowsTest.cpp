@@ -425,6 +425,11 @@ TEST_F(GuideWindows, ProgrammeWindowListsFromYesterdaySelectsTheCurrentOneAndFil
     browser->ShowProgramme(Channel{"Four", "http://example.test/four.ts"});
     EXPECT_TRUE(window->VisibleTitles().isEmpty());
     EXPECT_EQ(window->Details()->text(), "There is no programme guide for Four.");
+    // Nor does Ctrl+G before anything played.
+    browser->ShowProgramme(Channel{});
+    EXPECT_EQ(window->windowTitle(), "Programme");
+    EXPECT_TRUE(window->VisibleTitles().isEmpty());
+    EXPECT_EQ(window->Details()->text(), "Choose a channel to play first.");
 }
 
 } // namespace
