@@ -14,6 +14,7 @@
 #include "gui/FramePlacement.h"
 #include "gui/MessageBox.h"
 #include "gui/Modal.h"
+#include "gui/PlainToolTip.h"
 #include "settings/CLanguage.h"
 #include "settings/Labelling.h"
 
@@ -23,6 +24,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QLayout>
 #include <QListWidget>
 #include <QTabBar>
@@ -202,6 +205,8 @@ void CChannelDlg::BuildControls()
     list->hide();
     connect(list, &QListWidget::itemSelectionChanged, this, [this] { OnListSelection(); });
     connect(list, &QListWidget::itemDoubleClicked, this, [this] { PlayFavorite(); });
+    // A favourite's tooltip: now and next on it, matched by its name.
+    list->viewport()->installEventFilter(this);
 
     playlists = new PlaylistTree(pack, channelImages, this);
     playlists->hide();
@@ -580,6 +585,25 @@ QString CChannelDlg::NowNextFor(const Channel& channel)
 {
     GuideService* guides = Guides();
     return guides ? guides->NowNextText(GuideChannelFor(channel), guides->Now()) : QString();
+}
+
+bool CChannelDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && watched == list->viewport() && favorites) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QListWidgetItem* item = list->itemAt(help->pos());
+        const int row = item ? list->row(item) : -1;
+        GuideService* guides = Guides();
+        const QString tip = guides && row >= 0 && row < favorites->Size()
+                                ? guides->ChannelTexts(0, favorites->favoriteNames[row]).tip
+                                : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), PlainToolTip(tip), list->viewport(), list->visualItemRect(item));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CChannelDlg::ShowGuideSources()

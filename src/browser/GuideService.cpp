@@ -191,7 +191,7 @@ QString GuideService::NowNextText(std::optional<qint64> guideChannel, qint64 now
                                     pack->Text(CLanguage::GuideNext), zone);
 }
 
-ChannelGroupModel::GuideTexts GuideService::PlaylistTexts(qint64 playlistChannelId, const QString& name)
+ChannelGroupModel::GuideTexts GuideService::ChannelTexts(qint64 playlistChannelId, const QString& name)
 {
     const std::optional<qint64> channel = GuideChannel(playlistChannelId, name);
     if (!channel)

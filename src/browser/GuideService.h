@@ -63,8 +63,9 @@ public:
     // "Now: ... (20:00–21:00)\nNext: ..." in the pack's words; empty without
     // guide data.
     QString NowNextText(std::optional<qint64> guideChannel, qint64 now);
-    // For ChannelGroupModel: playlist channel ids.
-    ChannelGroupModel::GuideTexts PlaylistTexts(qint64 playlistChannelId, const QString& name);
+    // For ChannelGroupModel and tooltips: the current title and now and next
+    // of a playlist channel, or with id 0 of a channel known by its name.
+    ChannelGroupModel::GuideTexts ChannelTexts(qint64 playlistChannelId, const QString& name);
     // For the Programme window.
     ProgrammeGuide& Guide() { return lookup.Guide(); }
     GuideRefresh& Refresher() { return refresh; }

@@ -131,7 +131,7 @@ bool PlaylistTree::Open(const QString& path)
     connect(importer.get(), &PlaylistImporter::written, this, [this] { Rebuild(); });
     guides = std::make_unique<GuideService>(*importer, library.Path(), pack);
     groups->SetGuideLookup([this](qint64 id, const QString& name) {
-        ChannelGroupModel::GuideTexts texts = guides->PlaylistTexts(id, name);
+        ChannelGroupModel::GuideTexts texts = guides->ChannelTexts(id, name);
         texts.tip = PlainToolTip(texts.tip);
         return texts;
     });

@@ -21,6 +21,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QTextDocument>
 #include <QTreeWidget>
 
@@ -325,6 +327,8 @@ TEST_F(GuideWindows, PlaylistGuidesAreMarkedAndCannotBeRemoved)
 
 TEST_F(GuideWindows, ChannelsShowTheirCurrentProgrammeAndNowAndNextInTheirTooltips)
 {
+    favorites.Append("Channel One", CFavorites::TypedInIcon, QByteArray(), "http://example.test/fav.ts");
+    favorites.Append("Nobody", CFavorites::TypedInIcon, QByteArray(), "http://example.test/nobody.ts");
     OpenWithLibrary();
     const QModelIndex group = AddPlaylist();
     AddGuideFile();
@@ -367,6 +371,19 @@ TEST_F(GuideWindows, ChannelsShowTheirCurrentProgrammeAndNowAndNextInTheirToolti
     EXPECT_EQ(browser->NowNextFor(played), cases[1].tip);
     EXPECT_EQ(browser->NowNextFor(Channel{"Channel One", "http://elsewhere.test/"}), cases[0].tip) << "by name";
     EXPECT_EQ(browser->NowNextFor(Channel{"Nobody", "http://elsewhere.test/"}), "");
+
+    // A favourite's tooltip, matched by its name; none without guide data.
+    browser->Tabs()->setCurrentIndex(1);
+    const auto tipOver = [this](int row) {
+        QListWidget* list = browser->List();
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipOver(0), cases[0].tip);
+    tipOver(1);
+    ASSERT_EVENTUALLY(!QToolTip::isVisible(), 2000);
 
     // Once the current programme has ended the next one is now.
     guides->SetClock([this] { return now + 3600; });
