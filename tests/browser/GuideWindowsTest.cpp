@@ -77,7 +77,7 @@ protected:
                 "<channel id=\"three.example\"><display-name>Three</display-name></channel>\n"
               + Programme("one.example", yesterday - 1800, yesterday, "Before Yesterday")
               + Programme("one.example", yesterday + 3600, yesterday + 7200, "Yesterday Show")
-              + Programme("one.example", now - 3600, now + 3600, "Running Now", "Part 2", "A look at the valley")
+              + Programme("one.example", now - 3600, now + 3600, "Running Now", "Second Chapter", "A look at the valley")
               + Programme("one.example", now + 3600, now + 5400, "Coming Next", "", "Caf\xc3\xa9 stories")
               + Programme("one.example", now + 5400, now + 9000, "Late Film")
               + Programme("two.example", now - 1800, now + 1800, "Two Now")
@@ -410,7 +410,7 @@ TEST_F(GuideWindows, ProgrammeWindowListsFromYesterdaySelectsTheCurrentOneAndFil
     QTreeWidgetItem* current = window->List()->currentItem();
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(current->text(ProgrammeWindow::TitleColumn), "Running Now");
-    EXPECT_EQ(current->text(ProgrammeWindow::EpisodeColumn), "Part 2");
+    EXPECT_EQ(current->text(ProgrammeWindow::EpisodeColumn), "Second Chapter");
     EXPECT_TRUE(current->text(ProgrammeWindow::TimeColumn).endsWith(Range(now - 3600, now + 3600)));
     EXPECT_TRUE(window->Details()->text().contains("A look at the valley"));
     const QRect shown = window->List()->visualItemRect(current);
@@ -424,7 +424,7 @@ TEST_F(GuideWindows, ProgrammeWindowListsFromYesterdaySelectsTheCurrentOneAndFil
     const Case cases[] = {
         {"film", {"Late Film"}},
         {"CAFE", {"Coming Next"}},
-        {"part valley", {"Running Now"}},
+        {"chapter valley", {"Running Now"}},
         {"nothing like it", {}},
         {"", {"Yesterday Show", "Running Now", "Coming Next", "Late Film"}},
     };
