@@ -4,14 +4,25 @@
 // a reference measured in the same run: a bare streaming parse of the same
 // file with QXmlStreamReader (behind a bare inflate for the gzip file) that
 // stores nothing. Then the time of "now and next" and of a channel's
-// programme list on the imported guide.
+// programme list on the imported guide, and what the window does with them:
+// now and next of the playing channel through the window's lookup, against
+// a bare read of one programme row by its key, and the Programme window of
+// a channel with 7 days painted, against the same rows painted in a bare
+// list view.
 //
 // ORVANTIX_BENCH_GUIDE_CHANNELS sets another number of channels (the
 // full size takes a few minutes to generate and compress on a small machine).
+#include "browser/GuideService.h"
+#include "browser/ProgrammeWindow.h"
 #include "library/GuideImport.h"
+#include "library/GuideLookup.h"
+#include "library/PlaylistImporter.h"
 #include "library/ProgrammeGuide.h"
+#include "settings/CLanguage.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QPixmap>
+#include <QTreeWidget>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -244,9 +255,107 @@ void Compare(const char* label, const QString& file, const QString& dbPath, bool
 
 } // namespace
 
+double Median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times.empty() ? 0 : times[times.size() / 2];
+}
+
+// Now and next of the playing channel as the status line and the browser
+// ask for it (the window's lookup, asked again at each paint and tooltip),
+// against the cheapest read there is: one programme row by its key.
+void WindowNowNext(UserLibrary& library, const std::vector<qint64>& ids)
+{
+    GuideLookup lookup(library);
+    ProgrammeGuide bare(library);
+    sqlite::Statement byKey = library.Database().Prepare("SELECT title, start, stop FROM guide_programmes WHERE id=?;");
+    std::vector<double> ours;
+    std::vector<double> reference;
+    QRandomGenerator random(5);
+    for (int round = 0; round < 2000; ++round) {
+        const qint64 channel = ids[size_t(round) % ids.size()];
+        // The clock moves on a minute at a time, as the window's does.
+        const qint64 at = kStart + 86400 + round * 60;
+        QElapsedTimer timer;
+        timer.start();
+        const NowNext nn = lookup.NowAndNext(channel, at);
+        ours.push_back(timer.nsecsElapsed() / 1e6);
+        const qint64 key = nn.now ? nn.now->id : 1 + random.bounded(1000);
+        timer.restart();
+        byKey.Bind(1, key);
+        byKey.Step();
+        [[maybe_unused]] const QString title = byKey.Text(0);
+        byKey.Reset();
+        reference.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const double o = Median(ours);
+    const double r = Median(reference);
+    std::sort(ours.begin(), ours.end());
+    const double p99 = ours[ours.size() * 99 / 100];
+    std::printf("now and next of the playing channel (window lookup): median %.4f ms, 99th percentile %.4f ms "
+                "(%s 1 ms), max %.3f ms; reference one row by key: median %.4f ms; ratio %.2f\n",
+                o, p99, p99 < 1.0 ? "under" : "OVER", ours.back(), r, r > 0 ? o / r : 0.0);
+}
+
+// The Programme window for a channel with 7 days, filled from the library
+// and painted, against the same rows painted in a bare list.
+void ProgrammeWindowPaint(const QString& dbPath, const std::vector<qint64>& ids)
+{
+    PlaylistImporter writer(dbPath);
+    CLanguage pack;
+    pack.programFolder = QStringLiteral(ORVANTIX_PROGRAM_DIR "/");
+    pack.Load(QStringLiteral("English"));
+    GuideService guides(writer, dbPath, &pack);
+    // Noon of the guide's second day: the list runs from its first day to its end.
+    guides.SetClock([] { return kStart + 86400 + 43200; });
+    ProgrammeWindow window(guides, &pack);
+    window.show();
+    QTreeWidget bare;
+    bare.setColumnCount(3);
+    bare.setUniformRowHeights(true);
+    bare.resize(window.List()->size());
+    bare.show();
+    std::vector<double> ours;
+    std::vector<double> reference;
+    int rows = 0;
+    // Once untimed: fonts and styles are loaded on the first paint of any window.
+    window.ShowChannel(QStringLiteral("Channel"), ids.back());
+    window.grab();
+    bare.grab();
+    for (size_t i = 0; i < std::min<size_t>(ids.size(), 40); ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        window.ShowChannel(QStringLiteral("Channel"), ids[i]);
+        window.grab();
+        ours.push_back(timer.nsecsElapsed() / 1e6);
+        rows = window.List()->topLevelItemCount();
+
+        QList<QTreeWidgetItem*> items;
+        for (int row = 0; row < rows; ++row) {
+            const QTreeWidgetItem* shown = window.List()->topLevelItem(row);
+            items.append(new QTreeWidgetItem(QStringList{shown->text(0), shown->text(1), shown->text(2)}));
+        }
+        timer.restart();
+        bare.clear();
+        bare.addTopLevelItems(items);
+        bare.scrollToItem(items.value(rows / 2));
+        bare.grab();
+        reference.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(ours.begin(), ours.end());
+    const double r = Median(reference);
+    const double o = Median(ours);
+    std::printf("Programme window of a channel (%d programmes) filled and painted: median %.2f ms (%s 50 ms), "
+                "max %.2f ms; reference bare list painted: median %.2f ms; ratio %.2f\n",
+                rows, o, o < 50 ? "under" : "OVER", ours.back(), r, r > 0 ? o / r : 0.0);
+}
+
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The Programme window is painted off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int channels = qEnvironmentVariableIntValue("ORVANTIX_BENCH_GUIDE_CHANNELS") > 0
                            ? qEnvironmentVariableIntValue("ORVANTIX_BENCH_GUIDE_CHANNELS")
                            : 2000;
@@ -308,5 +417,7 @@ int main(int argc, char** argv)
     std::sort(times.begin(), times.end());
     std::printf("programme list of one channel (%zu programmes): median %.2f ms, max %.2f ms\n",
                 listed / ids.size(), times[times.size() / 2], times.back());
+    WindowNowNext(library, ids);
+    ProgrammeWindowPaint(dbPath, ids);
     return 0;
 }

@@ -4,12 +4,14 @@
 #include "app/MainLayout.h"
 #include "app/StatusText.h"
 #include "browser/ChannelResolver.h"
+#include "browser/GuideService.h"
 #include "player/VideoWidget.h"
 #include "gui/Compositor.h"
 #include "platform/Folders.h"
 #include "gui/FramePlacement.h"
 #include "gui/MessageBox.h"
 #include "gui/Modal.h"
+#include "gui/PlainToolTip.h"
 #include "gui/ScreenSaver.h"
 #include "browser/ChannelSearchBox.h"
 #include "browser/PlaylistTree.h"
@@ -135,6 +137,7 @@ bool CLumivaneDlg::Initialise()
     // A playlist file or link dropped here is added as on the browser.
     setAcceptDrops(true);
     channelDlg.PlaceAt(settings.channelRect);
+    statusLine.installEventFilter(this);
     ConnectParts();
     channelDlg.show();
     // Once the window is up: the index never delays the start.
@@ -184,6 +187,9 @@ void CLumivaneDlg::ConnectParts()
         saveNotice.Report(CLanguage::FavoritesNotSaved, path, reason, this);
     }, direct);
 
+    if (GuideService* guides = channelDlg.Guides())
+        connect(guides, &GuideService::guideChanged, this, &CLumivaneDlg::UpdateGuideTip);
+
     connect(&player, &PlayerSession::playStateChanged, this, &CLumivaneDlg::ShowPlayState, direct);
     connect(&player, &PlayerSession::failed, this, [this] { streamFailed = true; }, direct);
     // Each further attempt keeps the state and changes the text.
@@ -208,6 +214,7 @@ void CLumivaneDlg::CreateAccelerators()
         {QKeySequence(Qt::Key_MediaNext), cmd::ID_NEXT_CHANNEL},
         {QKeySequence(Qt::Key_MediaPrevious), cmd::ID_PREVIOUS_CHANNEL},
         {QKeySequence(Qt::Key_Backspace), cmd::ID_BACK_CHANNEL},
+        {QKeySequence(Qt::CTRL | Qt::Key_G), cmd::ID_PROGRAMME},
     };
     for (const auto& [sequence, command] : keys) {
         auto* shortcut = new QShortcut(sequence, this);
@@ -370,6 +377,9 @@ bool CLumivaneDlg::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    // Asked when the tooltip is about to show, so it follows the clock.
+    if (watched == &statusLine && event->type() == QEvent::ToolTip)
+        UpdateGuideTip();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -564,6 +574,12 @@ void CLumivaneDlg::Open(const Channel& channel, const ChannelRef& ref)
         if (menus.Recent())
             FillRecentMenu();
     }
+    UpdateGuideTip();
+}
+
+void CLumivaneDlg::UpdateGuideTip()
+{
+    statusLine.setToolTip(playPanel.channelLoaded ? PlainToolTip(channelDlg.NowNextFor(currentChannel)) : QString());
 }
 
 void CLumivaneDlg::OnPlayerKey(int qtKey)
@@ -666,6 +682,12 @@ void CLumivaneDlg::OnCommand(int id)
         menus.SetChecked(cmd::ID_RESUME_LAST_CHANNEL, resumeLastChannel);
         if (libraryWorker)
             libraryWorker->SetResumeLastChannel(resumeLastChannel);
+        break;
+    case cmd::ID_GUIDE_SOURCES:
+        channelDlg.ShowGuideSources();
+        break;
+    case cmd::ID_PROGRAMME:
+        channelDlg.ShowProgramme(playPanel.channelLoaded ? currentChannel : Channel{});
         break;
     case cmd::ID_PLAY_STOP:
     case cmd::ACCEL_PLAY_STOP:

@@ -103,8 +103,8 @@ protected:
     void resizeEvent(QResizeEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void wheelEvent(QWheelEvent*) override;
-    void contextMenuEvent(QContextMenuEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent*) override;
     void dragEnterEvent(QDragEnterEvent*) override;
     void dropEvent(QDropEvent*) override;
     void closeEvent(QCloseEvent*) override;
@@ -123,6 +123,8 @@ private:
     void ShowPlayState(PlayState state);
     void SetStatusLine(int index);
     void ShowStatus(PlayState state);
+    // The status line's tooltip: now and next on the current channel.
+    void UpdateGuideTip();
     void ToggleMute();
     // Flips a hide-strip setting, its check mark and the strip, then lays out.
     void ToggleStrip(int& hidden, int command, QWidget& strip);

@@ -29,6 +29,9 @@ enum Id : int {
     // The entries of the Recent submenu, newest first.
     ID_RECENT_FIRST = 130,
     ID_RECENT_LAST = 139,
+    // Programme guides: the sources dialog and the current channel's list.
+    ID_GUIDE_SOURCES = 150,
+    ID_PROGRAMME = 151,
 
     ACCEL_PLAY_STOP = 32772,
     ACCEL_MUTE = 32773,

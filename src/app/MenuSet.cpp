@@ -25,6 +25,8 @@ constexpr Item items[] = {
     // Their texts are lines of the section Messages in both menus.
     {cmd::ID_ADD_PLAYLIST, -1, -1, "\tCtrl+O"},
     {cmd::ID_RESUME_LAST_CHANNEL, -1, -1, ""},
+    {cmd::ID_GUIDE_SOURCES, -1, -1, ""},
+    {cmd::ID_PROGRAMME, -1, -1, "\tCtrl+G"},
 };
 
 // The line of the section Messages an item takes its text from, or -1.
@@ -33,6 +35,8 @@ int MessageLine(int command)
     switch (command) {
     case cmd::ID_ADD_PLAYLIST: return CLanguage::AddPlaylistCommand;
     case cmd::ID_RESUME_LAST_CHANNEL: return CLanguage::ResumeLastChannel;
+    case cmd::ID_GUIDE_SOURCES: return CLanguage::GuideSourcesCommand;
+    case cmd::ID_PROGRAMME: return CLanguage::ProgrammeCommand;
     default: return -1;
     }
 }
@@ -50,7 +54,7 @@ constexpr int Rule = 0;
 
 // Layouts: command numbers, Rule for a separator.
 const std::vector<int> mainLayouts[4] = {
-    {cmd::ID_SHOW_CHANNELS, cmd::ID_ADD_PLAYLIST},
+    {cmd::ID_SHOW_CHANNELS, cmd::ID_ADD_PLAYLIST, cmd::ID_GUIDE_SOURCES, cmd::ID_PROGRAMME},
     {cmd::ID_PLAY_STOP, cmd::ID_MUTE, Rule, cmd::ID_FULL_SCREEN, cmd::ID_NATIVE_SIZE, cmd::ID_STRETCH},
     {cmd::ID_HIDE_CONTROLS, cmd::ID_HIDE_MENU, Rule, cmd::ID_ALWAYS_ON_TOP, Rule, cmd::ID_LANGUAGE, Rule,
      cmd::ID_RESUME_LAST_CHANNEL},

@@ -4,7 +4,10 @@
 #include "browser/CDlgAddPlaylist.h"
 #include "browser/ChannelResolver.h"
 #include "browser/ChannelSearchBox.h"
+#include "browser/GuideService.h"
+#include "browser/GuideSourcesDlg.h"
 #include "browser/PlaylistTree.h"
+#include "browser/ProgrammeWindow.h"
 #include "catalogue/CFavorites.h"
 #include "browser/ChannelIcons.h"
 #include "catalogue/ChannelName.h"
@@ -13,6 +16,7 @@
 #include "gui/FramePlacement.h"
 #include "gui/MessageBox.h"
 #include "gui/Modal.h"
+#include "gui/PlainToolTip.h"
 #include "settings/CLanguage.h"
 #include "settings/Labelling.h"
 
@@ -21,6 +25,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QShortcut>
@@ -205,6 +211,8 @@ void CChannelDlg::BuildControls()
     list->hide();
     connect(list, &QListWidget::itemSelectionChanged, this, [this] { OnListSelection(); });
     connect(list, &QListWidget::itemDoubleClicked, this, [this] { PlayFavorite(); });
+    // A favourite's tooltip: now and next on it, matched by its name.
+    list->viewport()->installEventFilter(this);
 
     playlists = new PlaylistTree(pack, channelImages, this);
     playlists->hide();
@@ -536,8 +544,16 @@ ZapList CChannelDlg::FavoritesList() const
 
 Channel CChannelDlg::Resolve(const ChannelRef& channel) const
 {
-    return ChannelResolver(&database, favorites, playlists && playlists->IsOpen() ? &playlists->Library() : nullptr)
-        .Resolve(channel);
+    Channel resolved =
+        ChannelResolver(&database, favorites, playlists && playlists->IsOpen() ? &playlists->Library() : nullptr)
+            .Resolve(channel);
+    // A playlist channel's guide is found by its id in the playlist; other
+    // channels are matched by name.
+    if (channel.source == ChannelSource::Playlist && !resolved.address.isEmpty()) {
+        playlistChoiceAddress = resolved.address;
+        playlistChoiceId = channel.id;
+    }
+    return resolved;
 }
 
 void CChannelDlg::PlayFavorite()
@@ -638,6 +654,70 @@ bool CChannelDlg::AddDroppedPlaylists(const QMimeData& data)
     return true;
 }
 
+GuideService* CChannelDlg::Guides() const
+{
+    return playlists ? playlists->Guides() : nullptr;
+}
+
+std::optional<qint64> CChannelDlg::GuideChannelFor(const Channel& channel)
+{
+    GuideService* guides = Guides();
+    if (!guides || channel.address.isEmpty())
+        return std::nullopt;
+    const bool fromPlaylist = playlistChoiceId != 0 && channel.address == playlistChoiceAddress;
+    return guides->GuideChannel(fromPlaylist ? playlistChoiceId : 0, channel.name);
+}
+
+QString CChannelDlg::NowNextFor(const Channel& channel)
+{
+    GuideService* guides = Guides();
+    return guides ? guides->NowNextText(GuideChannelFor(channel), guides->Now()) : QString();
+}
+
+bool CChannelDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && watched == list->viewport() && favorites) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QListWidgetItem* item = list->itemAt(help->pos());
+        const int row = item ? list->row(item) : -1;
+        GuideService* guides = Guides();
+        const QString tip = guides && row >= 0 && row < favorites->Size()
+                                ? guides->ChannelTexts(0, favorites->favoriteNames[row]).tip
+                                : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), PlainToolTip(tip), list->viewport(), list->visualItemRect(item));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CChannelDlg::ShowGuideSources()
+{
+    GuideService* guides = Guides();
+    if (!guides)
+        return;
+    if (!guideSources)
+        guideSources = new GuideSourcesDlg(*guides, pack, parentWidget() ? parentWidget() : this);
+    guideSources->show();
+    guideSources->raise();
+    guideSources->activateWindow();
+}
+
+void CChannelDlg::ShowProgramme(const Channel& channel)
+{
+    GuideService* guides = Guides();
+    if (!guides)
+        return;
+    if (!programme)
+        programme = new ProgrammeWindow(*guides, pack, parentWidget() ? parentWidget() : this);
+    programme->ShowChannel(channel.address.isEmpty() ? QString() : channel.name, GuideChannelFor(channel));
+    programme->show();
+    programme->raise();
+    programme->activateWindow();
+}
+
 void CChannelDlg::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!CDlgAddPlaylist::DroppedSources(*event->mimeData()).isEmpty())
@@ -706,6 +786,11 @@ void CChannelDlg::RefreshTexts()
     FillFavorites();
     list->setUpdatesEnabled(true);
     playlists->Rebuild();
+    if (guideSources)
+        guideSources->Retranslate();
+    // Built again in the new language when next asked for.
+    delete programme;
+    programme = nullptr;
     // Nothing is selected in either view now: Play, add, delete and the
     // moves stay disabled until something is selected again.
     OnTreeSelection();

@@ -14,10 +14,14 @@
 #include <QIcon>
 #include <QList>
 #include <memory>
+#include <optional>
 
 class CFavorites;
 class ChannelSearchBox;
+class GuideService;
+class GuideSourcesDlg;
 class PlaylistTree;
+class ProgrammeWindow;
 class QMimeData;
 class CLanguage;
 class ChannelIcons;
@@ -117,6 +121,17 @@ public:
 
     // Puts the cursor in the search field (Ctrl+F).
     void FocusSearch();
+    // The programme guides (null without a library), their sources dialog
+    // and the Programme window, both windows of their own above the owner.
+    GuideService* Guides() const;
+    void ShowGuideSources();
+    GuideSourcesDlg* GuideSourcesWindow() const { return guideSources; }
+    // Lists the programmes of `channel`: a channel chosen here is matched
+    // as the playlist channel it is, any other by its name.
+    void ShowProgramme(const Channel& channel);
+    ProgrammeWindow* ProgrammeList() const { return programme; }
+    // "Now: ...\nNext: ..." for `channel`; empty without guide data.
+    QString NowNextFor(const Channel& channel);
 
     QTabBar* Tabs() const { return tabs; }
     ChannelSearchBox* Search() const { return search; }
@@ -152,6 +167,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
@@ -181,6 +197,7 @@ private:
     QIcon Image(int image) const;
     void RecordRect();
     void FitPendingPlace();
+    std::optional<qint64> GuideChannelFor(const Channel& channel);
 
     // The channels of a catalogue group in tree order, and where `item` is.
     std::pair<ZapList, size_t> GroupList(const QModelIndex& item) const;
@@ -200,4 +217,9 @@ private:
     BrowserLayout::BarWidths widths;
     frameplacement::Placer placer{this};
     bool created = false;
+    GuideSourcesDlg* guideSources = nullptr;
+    ProgrammeWindow* programme = nullptr;
+    // The playlist channel resolved last to be played: its address and id.
+    mutable QString playlistChoiceAddress;
+    mutable qint64 playlistChoiceId = 0;
 };

@@ -1,8 +1,10 @@
 #include "browser/PlaylistTree.h"
 
+#include "browser/GuideService.h"
 #include "catalogue/ChannelGroupModel.h"
 #include "catalogue/ChannelName.h"
 #include "gui/Modal.h"
+#include "gui/PlainToolTip.h"
 #include "library/PlaylistGroupSource.h"
 #include "library/PlaylistImporter.h"
 #include "library/RefreshPolicy.h"
@@ -45,7 +47,7 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!index.parent().isValid() && (role == Qt::DisplayRole || role == Qt::ToolTipRole)) {
+        if (index.column() == 0 && !index.parent().isValid() && (role == Qt::DisplayRole || role == Qt::ToolTipRole)) {
             const qint64 id = PlaylistId(index);
             const auto status = statuses.constFind(id);
             if (status != statuses.cend()) {
@@ -82,7 +84,8 @@ PlaylistTree::PlaylistTree(CLanguage* pack_, QList<QIcon> images, QWidget* paren
 
 PlaylistTree::~PlaylistTree()
 {
-    // The refresh uses the importer; both end before the library they read.
+    // The refreshes use the importer; all end before the library they read.
+    guides.reset();
     refresh.reset();
     importer.reset();
 }
@@ -104,6 +107,13 @@ bool PlaylistTree::Open(const QString& path)
     });
     connect(refresh.get(), &PlaylistRefresh::finished, this, &PlaylistTree::OnFinished);
     connect(importer.get(), &PlaylistImporter::written, this, [this] { Rebuild(); });
+    guides = std::make_unique<GuideService>(*importer, library.Path(), pack);
+    groups->SetGuideLookup([this](qint64 id, const QString& name) {
+        ChannelGroupModel::GuideTexts texts = guides->ChannelTexts(id, name);
+        texts.tip = PlainToolTip(texts.tip);
+        return texts;
+    });
+    connect(guides.get(), &GuideService::guideChanged, groups, &ChannelGroupModel::GuideChanged);
     for (const PlaylistRecord& playlist : library.Playlists()) {
         if (!playlist.lastError.isEmpty())
             items->statuses.insert(playlist.id, {pack->Text(CLanguage::PlaylistNotRefreshed).arg(playlist.lastError),
@@ -117,6 +127,7 @@ void PlaylistTree::RefreshDue()
 {
     if (!refresh)
         return;
+    guides->SyncAndRefreshDue();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const PlaylistRecord& playlist : library.Playlists()) {
         if (refreshpolicy::IsDue(playlist, now))
@@ -176,6 +187,15 @@ qint64 PlaylistTree::SelectedPlaylist() const
 {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     return selected.isEmpty() ? 0 : items->PlaylistId(selected.first());
+}
+
+std::optional<qint64> PlaylistTree::SelectedChannelId() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return std::nullopt;
+    const QVariant id = selected.first().data(ChannelGroupModel::ChannelIdRole);
+    return id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
 }
 
 std::optional<Channel> PlaylistTree::SelectedChannel() const
@@ -303,8 +323,11 @@ void PlaylistTree::OnFinished(qint64 playlistId, const RefreshOutcome& outcome)
         return;
     }
     ShowStatus(playlistId, QString());
-    if (outcome.result == RefreshOutcome::Result::Imported)
+    if (outcome.result == RefreshOutcome::Result::Imported) {
         Rebuild();
+        // Its header may name other programme guides now.
+        guides->SyncAndRefreshDue();
+    }
 }
 
 void PlaylistTree::Rename(qint64 playlistId, const QString& name)
@@ -322,6 +345,8 @@ void PlaylistTree::Remove(qint64 playlistId)
         refresh->Cancel(playlistId);
     items->statuses.remove(playlistId);
     importer->Remove(playlistId);
+    // The guides only it named go after it.
+    guides->SyncAndRefreshDue();
 }
 
 void PlaylistTree::AskRename(qint64 playlistId)

@@ -15,6 +15,7 @@
 
 class CLanguage;
 class ChannelGroupModel;
+class GuideService;
 class PlaylistImporter;
 class PlaylistItems;
 
@@ -24,7 +25,9 @@ class PlaylistItems;
 // the GUI thread (PlaylistImporter, PlaylistRefresh); this view only reads
 // the library, whose readers never wait for a writer. A playlist being read
 // shows its progress on its item; a failure shows its reason there and in
-// the item's tooltip, and the previous channels stay.
+// the item's tooltip, and the previous channels stay. A channel with guide
+// data shows the programme running now in a second column, and now and
+// next in its tooltip.
 class PlaylistTree : public ChannelTreeView {
     Q_OBJECT
 public:
@@ -40,7 +43,8 @@ public:
     bool Open(const QString& path);
     bool IsOpen() const { return library.IsOpen(); }
     QString ErrorMessage() const { return library.ErrorMessage(); }
-    // Starts reading every playlist from an address whose copy is old.
+    // Starts reading every playlist from an address whose copy is old, and
+    // every programme guide that is due.
     void RefreshDue();
 
     // Adds a playlist, or reads it again when its source is already in the
@@ -59,12 +63,16 @@ public:
     std::optional<Channel> SelectedChannel() const;
     // Emits listChosen for the selected channel, with its group.
     void PlaySelected();
+    // Its id in the library.
+    std::optional<qint64> SelectedChannelId() const;
     // The row of a playlist; invalid when it is not listed.
     QModelIndex PlaylistIndex(qint64 playlistId) const;
     // What a playlist's item says beside its name: progress or failure.
     QString Status(qint64 playlistId) const;
     UserLibrary& Library() { return library; }
     PlaylistRefresh* Refresher() const { return refresh.get(); }
+    // The programme guides; null until the library is open.
+    GuideService* Guides() const { return guides.get(); }
 
 signals:
     // A channel to play: its group's channels in playlist order, and which.
@@ -90,6 +98,7 @@ private:
     mutable UserLibrary library; // reads only: a const view may read it
     std::unique_ptr<PlaylistImporter> importer;
     std::unique_ptr<PlaylistRefresh> refresh;
+    std::unique_ptr<GuideService> guides;
     ChannelGroupModel* groups = nullptr;
     PlaylistItems* items = nullptr;
     qint64 selectAfterRebuild = 0;

@@ -73,6 +73,38 @@ void ChannelGroupModel::Refresh()
     endResetModel();
 }
 
+void ChannelGroupModel::SetGuideLookup(GuideLookup lookup)
+{
+    const bool columnsChange = bool(lookup) != bool(guideLookup);
+    if (columnsChange)
+        beginResetModel();
+    guideLookup = std::move(lookup);
+    if (columnsChange)
+        endResetModel();
+}
+
+void ChannelGroupModel::GuideChanged()
+{
+    if (!guideLookup)
+        return;
+    for (size_t handle = 0; handle < groups.size(); ++handle) {
+        const Group& g = groups[handle];
+        if (g.shown == 0)
+            continue;
+        const QModelIndex parent = GroupIndex(int(handle));
+        const int first = int(g.subgroups.size());
+        emit dataChanged(index(first, 0, parent), index(first + g.shown - 1, kGuideColumn, parent),
+                         {Qt::DisplayRole, Qt::ToolTipRole});
+    }
+}
+
+QString ChannelGroupModel::ChannelName(const Group& g, int channel) const
+{
+    const ChannelRow& row = g.channels[size_t(channel)];
+    // A catalogue from an older tool may hold names of any length.
+    return channelname::Cut(QString::fromUtf8(g.names.constData() + row.nameOffset, row.nameBytes));
+}
+
 QModelIndex ChannelGroupModel::GroupIndex(int group) const
 {
     if (group < 0 || group >= int(groups.size()))
@@ -95,11 +127,11 @@ int ChannelGroupModel::GroupOf(const QModelIndex& index) const
 
 QModelIndex ChannelGroupModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (column != 0 || row < 0 || row >= rowCount(parent))
+    if (column < 0 || column >= columnCount(parent) || row < 0 || row >= rowCount(parent))
         return QModelIndex();
     if (!parent.isValid())
-        return createIndex(row, 0, quintptr(0));
-    return createIndex(row, 0, quintptr(GroupOf(parent) + 1));
+        return createIndex(row, column, quintptr(0));
+    return createIndex(row, column, quintptr(GroupOf(parent) + 1));
 }
 
 QModelIndex ChannelGroupModel::parent(const QModelIndex& child) const
@@ -113,6 +145,8 @@ int ChannelGroupModel::rowCount(const QModelIndex& parent) const
 {
     if (!parent.isValid())
         return int(topLevel.size());
+    if (parent.column() != 0)
+        return 0;
     const int group = GroupOf(parent);
     if (group < 0)
         return 0;
@@ -121,14 +155,14 @@ int ChannelGroupModel::rowCount(const QModelIndex& parent) const
 
 int ChannelGroupModel::columnCount(const QModelIndex&) const
 {
-    return 1;
+    return guideLookup ? 2 : 1;
 }
 
 bool ChannelGroupModel::hasChildren(const QModelIndex& parent) const
 {
     // A group always offers to open, as the tree always showed it: whether it
     // holds channels is known only once it has been read.
-    return !parent.isValid() || GroupOf(parent) >= 0;
+    return !parent.isValid() || (parent.column() == 0 && GroupOf(parent) >= 0);
 }
 
 QVariant ChannelGroupModel::data(const QModelIndex& index, int role) const
@@ -138,9 +172,10 @@ QVariant ChannelGroupModel::data(const QModelIndex& index, int role) const
     const int group = GroupOf(index);
     if (group >= 0) {
         const Group& g = groups[group];
+        const bool first = index.column() == 0;
         switch (role) {
-        case Qt::DisplayRole: return g.label;
-        case ImageRole: return g.image;
+        case Qt::DisplayRole: return first ? QVariant(g.label) : QVariant();
+        case ImageRole: return first ? QVariant(g.image) : QVariant();
         case GroupTagRole: return g.tag;
         case IsGroupRole: return true;
         default: return QVariant();
@@ -154,10 +189,15 @@ QVariant ChannelGroupModel::data(const QModelIndex& index, int role) const
     if (channel < 0 || channel >= g.shown)
         return QVariant();
     const ChannelRow& row = g.channels[size_t(channel)];
+    if (guideLookup && (role == Qt::ToolTipRole || (role == Qt::DisplayRole && index.column() == kGuideColumn))) {
+        const GuideTexts texts = guideLookup(row.id, ChannelName(g, channel));
+        const QString& text = role == Qt::ToolTipRole ? texts.tip : texts.now;
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    if (index.column() != 0)
+        return role == ChannelIdRole ? QVariant(row.id) : role == IsGroupRole ? QVariant(false) : QVariant();
     switch (role) {
-    case Qt::DisplayRole:
-        // A catalogue from an older tool may hold names of any length.
-        return channelname::Cut(QString::fromUtf8(g.names.constData() + row.nameOffset, row.nameBytes));
+    case Qt::DisplayRole: return ChannelName(g, channel);
     case ImageRole: return kChannelImage;
     case ChannelIdRole: return row.id;
     case IsGroupRole: return false;
@@ -175,13 +215,13 @@ Qt::ItemFlags ChannelGroupModel::flags(const QModelIndex& index) const
 
 bool ChannelGroupModel::canFetchMore(const QModelIndex& parent) const
 {
-    const int group = GroupOf(parent);
+    const int group = parent.column() == 0 ? GroupOf(parent) : -1;
     return group >= 0 && !groups[group].exhausted;
 }
 
 void ChannelGroupModel::fetchMore(const QModelIndex& parent)
 {
-    const int handle = GroupOf(parent);
+    const int handle = parent.column() == 0 ? GroupOf(parent) : -1;
     if (handle < 0 || groups[handle].exhausted)
         return;
     Group& g = groups[handle];

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,9 @@
 // in one buffer per group), so a group of 100,000 channels costs a few MB.
 //
 // Core only: pictures are named by number (ImageRole) and the view maps them.
+// With a guide lookup set, channel rows have a second column, the programme
+// running now, and a tooltip with what runs now and next; the lookup is the
+// view's (this model knows nothing of guides).
 class ChannelGroupModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -29,6 +33,15 @@ public:
     static constexpr int kDefaultPageSize = 256;
     // The picture a channel row shows.
     static constexpr int kChannelImage = 0;
+
+    // What a guide says of one channel row: the current programme's title and
+    // the now-and-next tooltip; empty texts for a channel without guide data.
+    struct GuideTexts {
+        QString now;
+        QString tip;
+    };
+    using GuideLookup = std::function<GuideTexts(qint64 channelId, const QString& name)>;
+    static constexpr int kGuideColumn = 1;
 
     explicit ChannelGroupModel(QObject* parent = nullptr, int pageSize = kDefaultPageSize);
     ~ChannelGroupModel() override;
@@ -44,6 +57,13 @@ public:
     // is read again from its first page when next opened (a new language, a
     // catalogue opened again).
     void Refresh();
+
+    // Sets the lookup (a second column appears) or removes it (nullptr).
+    void SetGuideLookup(GuideLookup lookup);
+    bool HasGuideColumn() const { return bool(guideLookup); }
+    // The guide changed or time went on: the views ask again for the
+    // second column and the tooltips of the channels read so far.
+    void GuideChanged();
 
     QModelIndex GroupIndex(int group) const;
     int GroupCount() const { return int(groups.size()); }
@@ -88,7 +108,10 @@ private:
     const std::vector<int>& ChildGroups(int group) const { return group < 0 ? topLevel : groups[group].subgroups; }
     void ResetChannels(Group& group);
 
+    QString ChannelName(const Group& group, int channel) const;
+
     int pageSize;
+    GuideLookup guideLookup;
     std::vector<int> topLevel;
     std::vector<Group> groups;
 };

@@ -77,6 +77,34 @@ public:
         RecentEmpty,         // the recent submenu's only, disabled item when it is empty
         SearchPlaceholder,   // the browser's search field while empty
         SearchNothingFound,  // the search results list without a match
+        GuideSourcesCommand, // menu item
+        ProgrammeCommand, // menu item
+        GuideSourcesCaption,
+        GuideAddAddress,
+        GuideAddFile,
+        GuideRemoveCommand,
+        GuideRefreshCommand,
+        GuideClose,
+        GuideAddressLabel,
+        GuideInvalidAddress,
+        GuideFileFilter, // file chooser filter
+        GuideFromPlaylist, // marks a guide a playlist names
+        GuideRead, // %1 programmes, %2 when
+        GuideNotRead,
+        GuideImporting, // %1 programmes read so far
+        GuideFailed, // %1 the reason
+        GuideFailedNotFound,
+        GuideFailedTooLarge, // %1 the limit
+        GuideFailedNotAGuide, // %1 what it is
+        GuideNow, // label before the current programme
+        GuideNext, // label before the next programme
+        ProgrammeCaption, // %1 the channel
+        ProgrammeFilter, // placeholder of the filter field
+        ProgrammeTime, // column
+        ProgrammeTitle, // column
+        ProgrammeEpisode, // column
+        ProgrammeNoGuide, // %1 the channel
+        ProgrammeNothingPlaying,
         MessageCount
     };
 

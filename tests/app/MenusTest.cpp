@@ -28,7 +28,8 @@ TEST_F(MenusTest, MenusCarryThePackTextsWithTheirKeyNamesInOrder)
 {
     Start();
     MenuSet& m = window->Menus();
-    EXPECT_EQ(Texts(m.Main(0)), QStringList({"Channel &list", "Add playlist...\tCtrl+O", "&Recent"}));
+    EXPECT_EQ(Texts(m.Main(0)), QStringList({"Channel &list", "Add playlist...\tCtrl+O", "Programme guides...",
+                                             "Programme\tCtrl+G", "&Recent"}));
     EXPECT_EQ(Texts(m.Main(1)), QStringList({"&Play/Stop\tSpace", "&Mute\tM", "-", "&Full screen\tEnter",
                                              "&Original size", "&Stretch to fit"}));
     EXPECT_EQ(Texts(m.Main(2)), QStringList({"Hide &control panel\tCtrl+H", "Hide &menu\tCtrl+M", "-",
