@@ -79,18 +79,8 @@ bool CLumivaneDlg::Initialise()
     videoView->setGeometry(0, 0, 100, 100);
     videoView->show();
     player.AttachView(videoView);
-    if (!player.Create()) {
-        messagebox::Show(this,
-                         QString("Cannot open WMP control. Please contact us by e-mail") + " "
-                             + productinfo::supportMail.toString() + ".",
-                         "Error", messagebox::Icon::Error);
-        player.Close();
-        return false;
-    }
-    player.put_stretchToFit(!settings.nativeSize);
+    // The engine itself starts once the window is on screen (StartEngine).
     player.lastVolume = settings.soundVolume;
-    player.put_volume(settings.soundVolume);
-    player.put_volume(settings.soundMute ? 0 : player.lastVolume);
 
     playPanel.folder = programFolder;
     playPanel.Create(this);
@@ -128,6 +118,44 @@ bool CLumivaneDlg::Initialise()
     ConnectParts();
     channelDlg.show();
     return true;
+}
+
+bool CLumivaneDlg::StartEngine()
+{
+    if (engineStarted)
+        return true;
+    if (engineFailed || destroyed)
+        return false;
+    if (!player.Create()) {
+        engineFailed = true;
+        // Nothing of the run is saved, as for a window that never started.
+        initialised = 0;
+        player.Close();
+        channelDlg.hide();
+        messagebox::Show(this,
+                         QString("Cannot open WMP control. Please contact us by e-mail") + " "
+                             + productinfo::supportMail.toString() + ".",
+                         "Error", messagebox::Icon::Error);
+        done(QDialog::Rejected);
+        return false;
+    }
+    engineStarted = true;
+    player.put_stretchToFit(!settings.nativeSize);
+    player.lastVolume = settings.soundVolume;
+    player.put_volume(settings.soundVolume);
+    player.put_volume(settings.soundMute ? 0 : player.lastVolume);
+    return true;
+}
+
+bool CLumivaneDlg::eventFilter(QObject* watched, QEvent* e)
+{
+    // The first time the window is on screen, the engine is started right
+    // after the window has painted.
+    if (watched == windowHandle() && e->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, [this] { StartEngine(); }, Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void CLumivaneDlg::ConnectParts()
@@ -252,6 +280,10 @@ void CLumivaneDlg::resizeEvent(QResizeEvent* event)
 
 bool CLumivaneDlg::event(QEvent* e)
 {
+    if (e->type() == QEvent::Show && !engineStarted && !engineWatched && windowHandle()) {
+        engineWatched = true;
+        windowHandle()->installEventFilter(this);
+    }
     const bool result = QDialog::event(e);
     if (e->type() == QEvent::Show || e->type() == QEvent::Move || e->type() == QEvent::Resize) {
         const QSize extra = frameGeometry().size() - geometry().size();
@@ -400,6 +432,10 @@ void CLumivaneDlg::OnMuteToggled(bool muted)
 
 void CLumivaneDlg::PlayChannel(const Channel& channel)
 {
+    // A channel asked for before the window was first on screen starts the
+    // engine now.
+    if (!StartEngine())
+        return;
     currentChannel = channel;
     streamFailed = false;
     SetStatusLine(2);
