@@ -1,5 +1,7 @@
 #include "player/VideoWidget.h"
 
+#include "player/GlVideoSurface.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -40,7 +42,34 @@ void VideoWidget::ShowFrame(const QImage& f, bool first)
 void VideoWidget::ClearFrame()
 {
     frame = QImage();
+    if (glSurface)
+        glSurface->Clear();
     update();
+}
+
+void VideoWidget::PresentWithOpenGL(mpv_handle* engine)
+{
+    if (glSurface)
+        return;
+    glSurface = new GlVideoSurface(this, engine);
+    glSurface->setGeometry(rect());
+    connect(glSurface, &GlVideoSurface::frameShown, this, &VideoWidget::frameShown);
+    glSurface->show();
+}
+
+void VideoWidget::ExpectFirstFrame()
+{
+    if (glSurface)
+        glSurface->ExpectFirstFrame();
+}
+
+void VideoWidget::ReleaseEngine()
+{
+    if (!glSurface)
+        return;
+    glSurface->Release();
+    delete glSurface;
+    glSurface = nullptr;
 }
 
 bool VideoWidget::event(QEvent* e)
@@ -73,6 +102,8 @@ void VideoWidget::paintEvent(QPaintEvent* event)
 
 void VideoWidget::resizeEvent(QResizeEvent*)
 {
+    if (glSurface)
+        glSurface->setGeometry(rect());
     emit resized(RenderSize());
 }
 
