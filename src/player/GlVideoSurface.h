@@ -9,9 +9,10 @@ struct mpv_render_context;
 
 // The engine's OpenGL presentation: the engine draws each frame straight into
 // this widget's framebuffer on the GUI thread. It lies over the video view,
-// takes no input (the view gets the keys and clicks). A move to another
-// top-level window (full screen) gives it a new OpenGL context and so a new
-// render context, and the engine turns its video off when the old one goes.
+// takes no input (the view gets the keys and clicks). It keeps its OpenGL
+// context, and so the engine's render context, when the view moves into or
+// out of full screen (the view makes all windows share OpenGL resources);
+// should the context still go, the render context goes with it.
 class GlVideoSurface : public QOpenGLWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "player/Presentation.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -27,6 +29,12 @@ Choice Decide(const QString& forced, const QString& renderer)
 }
 
 namespace {
+bool HasGpuDevice()
+{
+    const QStringList nodes = QDir("/dev/dri").entryList({"renderD*", "card*"}, QDir::System);
+    return !nodes.isEmpty() || QFileInfo::exists("/dev/nvidia0");
+}
+
 QString ProbeRenderer()
 {
     QOpenGLContext context;
@@ -48,12 +56,15 @@ Choice Choose()
 {
     const QString forced = qEnvironmentVariable("ORVANTIX_VIDEO_PRESENTATION");
     const QString f = forced.trimmed().toLower();
-    // A forced choice needs no probe.
-    Choice choice = Decide(forced, f == "opengl" || f == "software" ? QString() : ProbeRenderer());
-    // The engine loses its video when the OpenGL surface moves into full
-    // screen (a new context), so that presentation is only used when forced.
-    if (choice.kind == Kind::OpenGL && f != "opengl")
-        choice = {Kind::Software, choice.reason + ", but OpenGL is used only when forced (full screen loses the video)"};
+    Choice choice;
+    if (f == "opengl" || f == "software")
+        choice = Decide(forced, {}); // a forced choice needs no probe
+    else if (!HasGpuDevice())
+        // Without a GPU device OpenGL could only run on the CPU; the probe
+        // would load the OpenGL drivers for nothing.
+        choice = {Kind::Software, "no GPU device"};
+    else
+        choice = Decide(forced, ProbeRenderer());
     qCDebug(lcPlayer).noquote() << "video presentation:"
                                 << (choice.kind == Kind::OpenGL ? "OpenGL" : "software") << "-" << choice.reason;
     return choice;

@@ -10,7 +10,7 @@ namespace presentation {
 enum class Kind { Software, OpenGL };
 
 struct Choice {
-    Kind kind;
+    Kind kind = Kind::Software;
     QString reason;
 };
 
@@ -21,7 +21,8 @@ struct Choice {
 Choice Decide(const QString& forced, const QString& renderer);
 
 // Decide() with ORVANTIX_VIDEO_PRESENTATION and a probe of the default
-// OpenGL context; the choice and its reason are logged at debug level.
+// OpenGL context, made only where a GPU device exists; the choice and its
+// reason are logged at debug level.
 Choice Choose();
 
 } // namespace presentation

@@ -3,9 +3,38 @@
 #include "player/GlVideoSurface.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+
+// Qt's setter of the context all others share with (exported, not public).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
+namespace {
+// An OpenGL widget that moves to another top-level window (into or out of
+// full screen) keeps its context only when all windows share their OpenGL
+// resources. Done when the OpenGL presentation starts, so that a run without
+// it never makes an OpenGL context.
+void ShareOpenGLResources()
+{
+    if (!QOpenGLContext::globalShareContext()) {
+        auto* shared = new QOpenGLContext(QCoreApplication::instance());
+        shared->create();
+        qt_gl_set_global_share_context(shared);
+    }
+    // Qt warns that the attribute belongs before the application; Qt reads
+    // it when an OpenGL widget changes window, which is what it is for here.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& where, const QString& text) {
+        if (!text.contains(QLatin1String("AA_ShareOpenGLContexts")) && previous)
+            previous(type, where, text);
+    });
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qInstallMessageHandler(previous);
+}
+} // namespace
 
 VideoWidget::VideoWidget(QWidget* parent)
     : QWidget(parent)
@@ -51,6 +80,7 @@ void VideoWidget::PresentWithOpenGL(mpv_handle* engine)
 {
     if (glSurface)
         return;
+    ShareOpenGLResources();
     glSurface = new GlVideoSurface(this, engine);
     glSurface->setGeometry(rect());
     connect(glSurface, &GlVideoSurface::frameShown, this, &VideoWidget::frameShown);

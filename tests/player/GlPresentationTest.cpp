@@ -7,6 +7,7 @@
 #include "support/TestMedia.h"
 
 #include <QOpenGLContext>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,9 +46,10 @@ bool CanMakeOpenGLContext()
 }
 
 // The OpenGL presentation, forced where OpenGL runs on the CPU: it shows the
-// stream's picture and leaves a black area after stop. Runs where an OpenGL context can be made (the
+// stream's picture, in and out of full screen, and leaves a black area
+// after stop. Runs where an OpenGL context can be made (the
 // gl.* test entry runs it on a virtual X screen).
-TEST(GlPresentation, ShowsTheStreamAndBlackAfterStop)
+TEST(GlPresentation, ShowsTheStreamInAndOutOfFullScreenAndBlackAfterStop)
 {
     if (!CanMakeOpenGLContext())
         GTEST_SKIP() << "no OpenGL context can be made here (the gl.* test entry runs this on a virtual X screen)";
@@ -72,6 +74,7 @@ TEST(GlPresentation, ShowsTheStreamAndBlackAfterStop)
     auto* surface = view->findChild<GlVideoSurface*>();
     ASSERT_NE(surface, nullptr);
 
+    QSignalSpy shown(view, &VideoWidget::frameShown);
     player.OpenUrl(server.Url("pattern.ts"));
     ASSERT_EVENTUALLY(player.get_playState() == PlayState::Playing, 20000);
     EXPECT_GE(player.MsToFirstFrame(), 0);
@@ -91,6 +94,16 @@ TEST(GlPresentation, ShowsTheStreamAndBlackAfterStop)
         return !picture.isNull() && middle.red() < 16 && middle.green() < 16 && middle.blue() < 16;
     };
     ASSERT_EVENTUALLY(looksLikeThePattern(), 5000);
+
+    // In and out of full screen the picture goes on.
+    view->SetFullScreen(true);
+    ASSERT_EVENTUALLY(surface->size() == view->size() && view->isFullScreen(), 5000);
+    const qint64 shownBefore = shown.count();
+    ASSERT_EVENTUALLY(shown.count() > shownBefore + 2 && looksLikeThePattern(), 5000);
+    view->SetFullScreen(false);
+    EXPECT_EQ(view->parentWidget(), &host);
+    const qint64 shownInFullScreen = shown.count();
+    ASSERT_EVENTUALLY(shown.count() > shownInFullScreen + 2 && looksLikeThePattern(), 5000);
 
     player.stop();
     ASSERT_EVENTUALLY(player.get_playState() == PlayState::Stopped, 5000);
