@@ -62,8 +62,18 @@ QSize VideoWidget::RenderSize() const
 
 void VideoWidget::ShowFrame(const QImage& f, bool first)
 {
-    frame = f;
-    frame.setDevicePixelRatio(devicePixelRatioF());
+    const qreal ratio = devicePixelRatioF();
+    if (f.devicePixelRatio() == ratio) {
+        frame = f;
+        frameSource = QImage();
+    } else {
+        // Setting the ratio on a picture shared with its sender would copy
+        // every frame. A second, read-only image over the same pixels
+        // carries the ratio; the sender's image keeps them alive.
+        frameSource = f;
+        frame = QImage(frameSource.constBits(), f.width(), f.height(), f.bytesPerLine(), f.format());
+        frame.setDevicePixelRatio(ratio);
+    }
     update();
     emit frameShown(first);
 }
@@ -71,6 +81,7 @@ void VideoWidget::ShowFrame(const QImage& f, bool first)
 void VideoWidget::ClearFrame()
 {
     frame = QImage();
+    frameSource = QImage();
     if (glSurface)
         glSurface->Clear();
     update();

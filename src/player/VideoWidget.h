@@ -58,6 +58,7 @@ protected:
 
 private:
     QImage frame;
+    QImage frameSource; // the pixels `frame` shows, when `frame` only wraps them
     GlVideoSurface* glSurface = nullptr; // a child of this view
     bool fullScreen = false;
     QPointer<QWidget> homeParent;
