@@ -1,6 +1,7 @@
 // Start-up cost: from constructing the main window to its first paint, with
-// the shipped skin, packs, icons and demo catalogue, against a bare engine
-// start (create and initialise with no output) measured in the same run.
+// the shipped skin, packs, icons and demo catalogue, and on to the engine
+// started right after it, against a bare engine start (create and initialise
+// with no output) measured in the same run.
 #include "BareEngine.h"
 #include "app/CLumivaneDlg.h"
 #include "platform/Folders.h"
@@ -27,19 +28,24 @@ double BareEngineStartMs()
     return ms;
 }
 
-double MainWindowStartMs()
+// Milliseconds to the window on screen, and to the engine started after it.
+std::pair<double, double> MainWindowStartMs()
 {
     QElapsedTimer t;
     t.start();
     auto window = std::make_unique<CLumivaneDlg>();
     if (!window->Initialise())
-        return -1;
+        return {-1, -1};
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get(), 5000))
-        return -1;
-    const double ms = double(t.nsecsElapsed()) / 1e6;
+        return {-1, -1};
+    const double shownMs = double(t.nsecsElapsed()) / 1e6;
+    if (!QTest::qWaitFor([&] { return window->EngineStarted() || window->EngineFailed(); }, 5000)
+        || window->EngineFailed())
+        return {shownMs, -1};
+    const double engineMs = double(t.nsecsElapsed()) / 1e6;
     window->Destroy();
-    return ms;
+    return {shownMs, engineMs};
 }
 
 } // namespace
@@ -54,14 +60,17 @@ int main(int argc, char** argv)
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
 
-    std::vector<double> ours, bare;
+    std::vector<double> shown, started, bare;
     for (int run = 0; run < 7; ++run) {
-        ours.push_back(MainWindowStartMs());
+        const auto [shownMs, engineMs] = MainWindowStartMs();
+        shown.push_back(shownMs);
+        started.push_back(engineMs);
         bare.push_back(BareEngineStartMs());
     }
-    const double oursMs = benchsupport::Median(ours), bareMs = benchsupport::Median(bare);
-    std::printf("main window ready (settings, pack, favourites, engine, skin, menus, browser): %.1f ms median of 7 "
-                "(%.2f x bare engine start %.1f ms)\n",
-                oursMs, bareMs > 0 ? oursMs / bareMs : 0.0, bareMs);
+    const double shownMs = benchsupport::Median(shown), startedMs = benchsupport::Median(started);
+    const double bareMs = benchsupport::Median(bare);
+    std::printf("main window on screen (settings, pack, favourites, skin, menus, browser): %.1f ms median of 7; "
+                "engine started after it: %.1f ms (%.2f x bare engine start %.1f ms)\n",
+                shownMs, startedMs, bareMs > 0 ? startedMs / bareMs : 0.0, bareMs);
     return 0;
 }

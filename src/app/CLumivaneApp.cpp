@@ -85,5 +85,5 @@ int CLumivaneApp::Run(const commandline::Parsed& startup)
     if (!ending)
         mainWindow.exec();
     mainWindow.Destroy();
-    return 0;
+    return mainWindow.EngineFailed() ? 1 : 0;
 }

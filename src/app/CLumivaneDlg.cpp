@@ -89,18 +89,8 @@ bool CLumivaneDlg::Initialise()
     // The mouse's back and forward buttons on the video zap.
     videoView->installEventFilter(this);
     player.AttachView(videoView);
-    if (!player.Create()) {
-        messagebox::Show(this,
-                         QString("Cannot open WMP control. Please contact us by e-mail") + " "
-                             + productinfo::supportMail.toString() + ".",
-                         "Error", messagebox::Icon::Error);
-        player.Close();
-        return false;
-    }
-    player.put_stretchToFit(!settings.nativeSize);
+    // The engine itself starts once the window is on screen (StartEngine).
     player.lastVolume = settings.soundVolume;
-    player.put_volume(settings.soundVolume);
-    player.put_volume(settings.soundMute ? 0 : player.lastVolume);
 
     playPanel.folder = programFolder;
     playPanel.Create(this);
@@ -162,6 +152,33 @@ void CLumivaneDlg::IndexFavorites()
     for (int i = 0; i < favorites.Size(); ++i)
         names.push_back({favorites.favoriteNames[i], favoriterules::PlayAddress(favorites, i)});
     libraryWorker->IndexFavorites(names);
+}
+
+bool CLumivaneDlg::StartEngine()
+{
+    if (engineStarted)
+        return true;
+    if (engineFailed || destroyed)
+        return false;
+    if (!player.Create()) {
+        engineFailed = true;
+        // Nothing of the run is saved, as for a window that never started.
+        initialised = 0;
+        player.Close();
+        channelDlg.hide();
+        messagebox::Show(this,
+                         QString("Cannot open WMP control. Please contact us by e-mail") + " "
+                             + productinfo::supportMail.toString() + ".",
+                         "Error", messagebox::Icon::Error);
+        done(QDialog::Rejected);
+        return false;
+    }
+    engineStarted = true;
+    player.put_stretchToFit(!settings.nativeSize);
+    player.lastVolume = settings.soundVolume;
+    player.put_volume(settings.soundVolume);
+    player.put_volume(settings.soundMute ? 0 : player.lastVolume);
+    return true;
 }
 
 void CLumivaneDlg::ConnectParts()
@@ -325,6 +342,10 @@ void CLumivaneDlg::resizeEvent(QResizeEvent* event)
 
 bool CLumivaneDlg::event(QEvent* e)
 {
+    if (e->type() == QEvent::Show && !engineStarted && !engineWatched && windowHandle()) {
+        engineWatched = true;
+        windowHandle()->installEventFilter(this);
+    }
     const bool result = QDialog::event(e);
     if (e->type() == QEvent::Show || e->type() == QEvent::Move || e->type() == QEvent::Resize) {
         const QSize extra = frameGeometry().size() - geometry().size();
@@ -380,6 +401,12 @@ bool CLumivaneDlg::eventFilter(QObject* watched, QEvent* event)
     // Asked when the tooltip is about to show, so it follows the clock.
     if (watched == &statusLine && event->type() == QEvent::ToolTip)
         UpdateGuideTip();
+    // The first time the window is on screen, the engine is started right
+    // after the window has painted.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, [this] { StartEngine(); }, Qt::QueuedConnection);
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -554,6 +581,10 @@ void CLumivaneDlg::ResumeLastChannel()
 
 void CLumivaneDlg::Open(const Channel& channel, const ChannelRef& ref)
 {
+    // A channel asked for before the window was first on screen starts the
+    // engine now.
+    if (!StartEngine())
+        return;
     currentChannel = channel;
     streamFailed = false;
     SetStatusLine(2);

@@ -38,9 +38,16 @@ public:
     CLumivaneDlg();
     ~CLumivaneDlg() override;
 
-    // Runs the initialisation in order. False after the player error: the
-    // message has been shown and the window must end.
+    // Runs the initialisation in order, all but the engine (StartEngine).
     bool Initialise();
+
+    // Starts the playback engine and gives it the saved volume, mute and
+    // stretch. Runs once: right after the window is first on screen, or
+    // earlier for a channel played before that. False after the player
+    // error: the message has been shown and the window ends.
+    bool StartEngine();
+    bool EngineStarted() const { return engineStarted; }
+    bool EngineFailed() const { return engineFailed; }
 
     // Closes the window from outside (a signal, the end of the session):
     // open menus and dialogs are closed first, since each runs a loop of its
@@ -165,6 +172,9 @@ private:
     Channel currentChannel;
     frameplacement::Placer placer{this};
     bool destroyed = false;
+    bool engineStarted = false;
+    bool engineFailed = false;
+    bool engineWatched = false;
     std::function<void()> keepAwake;
 
     ChannelNavigator navigator;

@@ -27,6 +27,7 @@ void Show(QWidget* parent, const QString& text, const QString& caption, Icon ico
         qCWarning(lcMessages).noquote() << "not shown while ending:" << text;
         return;
     }
+    qCDebug(lcMessages).noquote() << "shown:" << caption << "|" << text;
     if (hook) {
         hook(Shown{text, caption, icon});
         return;

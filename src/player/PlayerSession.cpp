@@ -1,6 +1,7 @@
 #include "player/PlayerSession.h"
 
 #include "player/LoadOptions.h"
+#include "player/Presentation.h"
 #include "player/VideoRenderer.h"
 #include "player/VideoWidget.h"
 
@@ -110,6 +111,10 @@ bool PlayerSession::Create()
         if (const int error = mpv_set_option_string(engine, name, value); error < 0)
             qCWarning(lcPlayer) << "the engine refused option" << name << "=" << value << ":" << mpv_error_string(error);
     }
+    // OpenGL presentation on a real GPU, which may also decode.
+    const bool openGL = view && presentation::Choose().kind == presentation::Kind::OpenGL;
+    if (openGL)
+        mpv_set_option_string(engine, "hwdec", "auto-safe");
     if (const QByteArray ao = qgetenv("ORVANTIX_AUDIO_OUTPUT"); !ao.isEmpty()) {
         if (const int error = mpv_set_option_string(engine, "ao", ao.constData()); error < 0)
             qCWarning(lcPlayer) << "the engine refused option ao =" << ao << ":" << mpv_error_string(error);
@@ -125,15 +130,20 @@ bool PlayerSession::Create()
     mpv_observe_property(engine, CacheBuffering, "cache-buffering-state", MPV_FORMAT_INT64);
     mpv_observe_property(engine, CacheState, "demuxer-cache-state", MPV_FORMAT_NODE);
 
-    renderer = std::make_unique<VideoRenderer>(engine, [this] {
-        QMetaObject::invokeMethod(this, &PlayerSession::TakeFrame, Qt::QueuedConnection);
-    });
-    if (!renderer->Start()) {
-        qCWarning(lcPlayer) << "the engine's software renderer did not start";
-        renderer.reset();
-        return false;
+    if (openGL) {
+        glView = view;
+        view->PresentWithOpenGL(engine);
+    } else {
+        renderer = std::make_unique<VideoRenderer>(engine, [this] {
+            QMetaObject::invokeMethod(this, &PlayerSession::TakeFrame, Qt::QueuedConnection);
+        });
+        if (!renderer->Start()) {
+            qCWarning(lcPlayer) << "the engine's software renderer did not start";
+            renderer.reset();
+            return false;
+        }
+        SetRenderSize(view ? view->RenderSize() : HeadlessRenderSize);
     }
-    SetRenderSize(view ? view->RenderSize() : HeadlessRenderSize);
 
     mpv_set_wakeup_callback(
         engine,
@@ -175,6 +185,9 @@ void PlayerSession::Close()
         mpv_set_wakeup_callback(engine, nullptr, nullptr);
     // The render context must go before the engine it draws for.
     renderer.reset();
+    if (glView)
+        glView->ReleaseEngine();
+    glView = nullptr;
     if (engine) {
         mpv_terminate_destroy(engine);
         engine = nullptr;
@@ -529,6 +542,8 @@ void PlayerSession::HandleEvent(const mpv_event& event)
             engineStartMs = sinceOpen.elapsed();
         if (renderer)
             renderer->ExpectFirstFrame();
+        if (glView)
+            glView->ExpectFirstFrame();
         states.SetHasVideo(HasVideoTrack());
         if (IsOnDemand())
             watchdog.SetFinite(); // its end is no break

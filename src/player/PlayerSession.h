@@ -128,6 +128,8 @@ private:
     void EndAttempts();
 
     QPointer<VideoWidget> view;
+    // The view the engine draws into with OpenGL, when that presentation was chosen.
+    QPointer<VideoWidget> glView;
     mpv_handle* engine = nullptr;
     std::unique_ptr<VideoRenderer> renderer;
     PlayStateMachine states;

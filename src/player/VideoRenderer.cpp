@@ -3,19 +3,60 @@
 #include <mpv/client.h>
 #include <mpv/render.h>
 
+#include <atomic>
 #include <cstdlib>
 
+namespace {
+std::atomic<int> liveBuffers{0};
+std::atomic<int> peakBuffers{0};
+} // namespace
+
+// Frame buffers: the one the view shows and the one being rendered or
+// waiting for the GUI; a spare is kept only while fewer are in use.
 struct VideoRenderer::Pool {
     std::mutex mutex;
     size_t bytes = 0;
     std::vector<uchar*> free;
 
+    static uchar* Allocate(size_t bytes)
+    {
+        auto* b = static_cast<uchar*>(std::aligned_alloc(64, bytes));
+        if (b) {
+            const int live = ++liveBuffers;
+            int peak = peakBuffers.load();
+            while (live > peak && !peakBuffers.compare_exchange_weak(peak, live)) {
+            }
+        }
+        return b;
+    }
+    static void Release(uchar* b)
+    {
+        std::free(b);
+        --liveBuffers;
+    }
+    // Under the mutex: keeps `b` for the next frame, or frees it.
+    void GiveBack(uchar* b, size_t size)
+    {
+        if (size == bytes && free.empty())
+            free.push_back(b);
+        else
+            Release(b);
+    }
+
     ~Pool()
     {
         for (uchar* b : free)
-            std::free(b);
+            Release(b);
     }
 };
+
+int VideoRenderer::PeakFrameBuffersForTesting(bool reset)
+{
+    const int peak = peakBuffers.load();
+    if (reset)
+        peakBuffers = liveBuffers.load();
+    return peak;
+}
 
 namespace {
 struct Handback {
@@ -92,7 +133,7 @@ uchar* VideoRenderer::TakeBuffer(size_t bytes)
     std::lock_guard lock(pool->mutex);
     if (pool->bytes != bytes) {
         for (uchar* b : pool->free)
-            std::free(b);
+            Pool::Release(b);
         pool->free.clear();
         pool->bytes = bytes;
     }
@@ -101,7 +142,7 @@ uchar* VideoRenderer::TakeBuffer(size_t bytes)
         pool->free.pop_back();
         return b;
     }
-    return static_cast<uchar*>(std::aligned_alloc(64, bytes));
+    return Pool::Allocate(bytes);
 }
 
 void VideoRenderer::Loop()
@@ -127,6 +168,9 @@ void VideoRenderer::Loop()
 
         const size_t stride = (size_t(target.width()) * 4 + 63) & ~size_t(63);
         const size_t bytes = stride * size_t(target.height());
+        // A frame the GUI has not taken yet would be replaced by this one
+        // anyway: its buffer is rendered into, so no third buffer is needed.
+        DropUntaken();
         uchar* buffer = TakeBuffer(bytes);
         if (!buffer)
             continue;
@@ -153,10 +197,7 @@ void VideoRenderer::Loop()
                          auto* p = static_cast<Pool*>(h->pool.get());
                          {
                              std::lock_guard lock(p->mutex);
-                             if (p->bytes == h->bytes && p->free.size() < 4)
-                                 p->free.push_back(h->buffer);
-                             else
-                                 std::free(h->buffer);
+                             p->GiveBack(h->buffer, h->bytes);
                          }
                          delete h;
                      },
@@ -187,7 +228,12 @@ VideoRenderer::Frame VideoRenderer::TakeLatest()
     std::lock_guard lock(slotMutex);
     Frame taken{std::move(latest), latestFirst};
     latest = QImage();
-    latestFirst = false;
+    // An empty slot (its frame dropped for the one being rendered) keeps the
+    // first-after-start flag for that frame.
+    if (taken.image.isNull())
+        taken.firstAfterStart = false;
+    else
+        latestFirst = false;
     pending = false;
     return taken;
 }
@@ -195,8 +241,18 @@ VideoRenderer::Frame VideoRenderer::TakeLatest()
 void VideoRenderer::ReturnBuffer(uchar* buffer)
 {
     std::lock_guard lock(pool->mutex);
-    if (pool->free.size() < 4)
-        pool->free.push_back(buffer);
-    else
-        std::free(buffer);
+    pool->GiveBack(buffer, pool->bytes);
+}
+
+void VideoRenderer::DropUntaken()
+{
+    QImage untaken;
+    {
+        std::lock_guard lock(slotMutex);
+        // The slot stays marked as filled: the GUI finds it empty if it
+        // looks meanwhile, and is called again when the new frame is in.
+        untaken = std::move(latest);
+        latest = QImage();
+    }
+    // `untaken` hands its buffer back outside the slot's lock.
 }

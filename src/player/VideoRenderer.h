@@ -41,11 +41,16 @@ public:
     // replaced unseen still passes its first-after-start flag on.
     Frame TakeLatest();
 
+    // The most frame buffers alive at once in this process since the last
+    // reset (which starts again from those alive now).
+    static int PeakFrameBuffersForTesting(bool reset = false);
+
 private:
     static void OnUpdate(void* self);
     void Loop();
     uchar* TakeBuffer(size_t bytes);
     void ReturnBuffer(uchar* buffer);
+    void DropUntaken();
 
     void Offer(QImage frame, bool first);
 

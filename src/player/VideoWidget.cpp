@@ -1,9 +1,40 @@
 #include "player/VideoWidget.h"
 
+#include "player/GlVideoSurface.h"
+
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+
+// Qt's setter of the context all others share with (exported, not public).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
+namespace {
+// An OpenGL widget that moves to another top-level window (into or out of
+// full screen) keeps its context only when all windows share their OpenGL
+// resources. Done when the OpenGL presentation starts, so that a run without
+// it never makes an OpenGL context.
+void ShareOpenGLResources()
+{
+    if (!QOpenGLContext::globalShareContext()) {
+        auto* shared = new QOpenGLContext(QCoreApplication::instance());
+        shared->create();
+        qt_gl_set_global_share_context(shared);
+    }
+    // Qt warns that the attribute belongs before the application; Qt reads
+    // it when an OpenGL widget changes window, which is what it is for here.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& where, const QString& text) {
+        if (!text.contains(QLatin1String("AA_ShareOpenGLContexts")) && previous)
+            previous(type, where, text);
+    });
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qInstallMessageHandler(previous);
+}
+} // namespace
 
 VideoWidget::VideoWidget(QWidget* parent)
     : QWidget(parent)
@@ -31,8 +62,18 @@ QSize VideoWidget::RenderSize() const
 
 void VideoWidget::ShowFrame(const QImage& f, bool first)
 {
-    frame = f;
-    frame.setDevicePixelRatio(devicePixelRatioF());
+    const qreal ratio = devicePixelRatioF();
+    if (f.devicePixelRatio() == ratio) {
+        frame = f;
+        frameSource = QImage();
+    } else {
+        // Setting the ratio on a picture shared with its sender would copy
+        // every frame. A second, read-only image over the same pixels
+        // carries the ratio; the sender's image keeps them alive.
+        frameSource = f;
+        frame = QImage(frameSource.constBits(), f.width(), f.height(), f.bytesPerLine(), f.format());
+        frame.setDevicePixelRatio(ratio);
+    }
     update();
     emit frameShown(first);
 }
@@ -40,7 +81,36 @@ void VideoWidget::ShowFrame(const QImage& f, bool first)
 void VideoWidget::ClearFrame()
 {
     frame = QImage();
+    frameSource = QImage();
+    if (glSurface)
+        glSurface->Clear();
     update();
+}
+
+void VideoWidget::PresentWithOpenGL(mpv_handle* engine)
+{
+    if (glSurface)
+        return;
+    ShareOpenGLResources();
+    glSurface = new GlVideoSurface(this, engine);
+    glSurface->setGeometry(rect());
+    connect(glSurface, &GlVideoSurface::frameShown, this, &VideoWidget::frameShown);
+    glSurface->show();
+}
+
+void VideoWidget::ExpectFirstFrame()
+{
+    if (glSurface)
+        glSurface->ExpectFirstFrame();
+}
+
+void VideoWidget::ReleaseEngine()
+{
+    if (!glSurface)
+        return;
+    glSurface->Release();
+    delete glSurface;
+    glSurface = nullptr;
 }
 
 bool VideoWidget::event(QEvent* e)
@@ -73,6 +143,8 @@ void VideoWidget::paintEvent(QPaintEvent* event)
 
 void VideoWidget::resizeEvent(QResizeEvent*)
 {
+    if (glSurface)
+        glSurface->setGeometry(rect());
     emit resized(RenderSize());
 }
 

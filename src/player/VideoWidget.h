@@ -5,6 +5,9 @@
 #include <QRect>
 #include <QWidget>
 
+class GlVideoSurface;
+struct mpv_handle;
+
 // The video view: shows the frames the player session hands it, and reports
 // the user's keys and clicks. In full screen it becomes a top-level window of
 // its own and comes back to its place afterwards.
@@ -17,6 +20,15 @@ public:
     const QImage& Frame() const { return frame; }
     // Back to a black area, as when nothing has played yet.
     void ClearFrame();
+
+    // From now on the engine draws the frames itself with OpenGL, into a
+    // surface over this view; ShowFrame() is then not used.
+    void PresentWithOpenGL(mpv_handle* engine);
+    bool PresentsWithOpenGL() const { return glSurface != nullptr; }
+    // OpenGL presentation: the next frame is the first of a new playback.
+    void ExpectFirstFrame();
+    // OpenGL presentation: lets go of the engine before it is destroyed.
+    void ReleaseEngine();
 
     void SetFullScreen(bool on);
     bool IsFullScreen() const { return fullScreen; }
@@ -45,8 +57,9 @@ protected:
     void closeEvent(QCloseEvent*) override;
 
 private:
-
     QImage frame;
+    QImage frameSource; // the pixels `frame` shows, when `frame` only wraps them
+    GlVideoSurface* glSurface = nullptr; // a child of this view
     bool fullScreen = false;
     QPointer<QWidget> homeParent;
     QRect homeGeometry;

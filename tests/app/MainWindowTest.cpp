@@ -3,6 +3,7 @@
 #include "gui/Compositor.h"
 #include "gui/MessageBox.h"
 #include "support/CurrentFolder.h"
+#include "support/Eventually.h"
 #include "support/ProgramProcess.h"
 #include "support/QtPrinters.h"
 
@@ -74,7 +75,13 @@ TEST_F(MainWindowTest, APlayerThatCannotStartShowsTheErrorAndEndsTheRun)
 {
     PlayerSession::SetCreateFailureForTesting(true);
     CLumivaneDlg window;
-    EXPECT_FALSE(window.Initialise());
+    ASSERT_TRUE(window.Initialise());
+    EXPECT_TRUE(boxes.empty());
+    // The engine starts once the window is on screen.
+    window.show();
+    ASSERT_EVENTUALLY(!boxes.empty(), 5000);
+    EXPECT_TRUE(window.EngineFailed());
+    EXPECT_FALSE(window.isVisible());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Cannot open WMP control. Please contact us by e-mail support@orvantix.example.");
     EXPECT_EQ(boxes[0].caption, "Error");
@@ -143,6 +150,54 @@ TEST_F(ProgramTest, TwoInstancesRunSideBySide)
     EXPECT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+TEST_F(MainWindowTest, TheEngineStartsOnceTheWindowIsOnScreenWithTheSavedVolume)
+{
+    CLumivaneDlg window;
+    ASSERT_TRUE(window.Initialise());
+    window.Settings().soundVolume = 37;
+    EXPECT_FALSE(window.EngineStarted());
+    window.show();
+    ASSERT_EVENTUALLY(window.EngineStarted(), 5000);
+    ASSERT_EVENTUALLY_EQ(window.Player().EngineVolume(), 37.0, 5000);
+    EXPECT_TRUE(boxes.empty());
+    window.Destroy();
+}
+
+// A start where the engine's library cannot be used: the player error is
+// shown and the program ends with code 1 once the box is closed (here by a
+// termination request, the box being modal).
+TEST_F(ProgramTest, WithoutAUsableEngineLibraryItShowsThePlayerErrorAndEndsWithCodeOne)
+{
+    const struct {
+        const char* what;
+        QString library;
+        QString logged;
+    } cases[] = {
+        {"no such file", "/nonexistent/libmpv.so.2", "cannot open shared object file"},
+        {"not the engine", "libz.so.1", "has no function mpv_"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment env;
+        env.insert("ORVANTIX_ENGINE_LIBRARY", c.library);
+        env.insert("QT_LOGGING_RULES", "orvantix.messages.debug=true");
+        ASSERT_TRUE(config.isValid());
+        ASSERT_TRUE(programprocess::Start(program, config.path(), programprocess::Path(), env));
+        ::kill(pid_t(program.processId()), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_TRUE(err.contains("shown: Error | Cannot open WMP control. Please contact us by e-mail "
+                                 "support@orvantix.example."))
+            << err.toStdString();
+        EXPECT_TRUE(err.contains("the playback engine's library could not be loaded")) << err.toStdString();
+        EXPECT_TRUE(err.contains(c.logged)) << err.toStdString();
+        // Nothing of the run is saved.
+        EXPECT_FALSE(QFileInfo::exists(config.path() + "/Orvantix/Settings.xml"));
+    }
 }
 
 TEST(ProgramStart, WithoutADisplayItSaysSoInOneLine)

@@ -1,5 +1,6 @@
 #include "support/Eventually.h"
 #include "player/PlayerSession.h"
+#include "player/VideoRenderer.h"
 #include "player/VideoWidget.h"
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
@@ -177,10 +178,15 @@ TEST_F(PlayerTest, AStalledGuiGetsOnlyTheNewestFrame)
     QObject::connect(view, &VideoWidget::frameShown, &host, [&] { ++shown; });
     QTest::qWait(300);
     ASSERT_GT(shown, 2) << "frames keep coming while the GUI runs";
+    VideoRenderer::PeakFrameBuffersForTesting(true);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     shown = 0;
     QCoreApplication::processEvents();
     EXPECT_LE(shown, 1);
+    // Meanwhile the engine went on rendering, with no more buffers than the
+    // picture shown and the one after it.
+    QTest::qWait(300);
+    EXPECT_LE(VideoRenderer::PeakFrameBuffersForTesting(), 2);
 }
 
 TEST_F(PlayerTest, VolumeAndStretchReachTheEngineAndMuteStaysOff)
