@@ -114,14 +114,16 @@ private:
     void OnFrameShown(bool first);
     void SetRenderSize(QSize devicePixels);
     bool HasVideoTrack() const;
-    // A file of known duration and size, read when playback starts.
-    bool IsOnDemand() const;
+    // A stream with an end of its own (a file, an on-demand playlist), read
+    // when playback starts.
+    bool IsFinite() const;
     // Whether the engine is busy with the latest load (and no stop followed).
     bool IsCurrent() const;
     void ReportFailure(const QString& engineError);
     void Refuse(const QString& address, const QString& reason);
     // Hands a checked address to the engine, replacing what it plays.
-    void Load(const QByteArray& engineAddress);
+    // A positive `startAt` (seconds) starts it there.
+    void Load(const QByteArray& engineAddress, double startAt = -1);
     void OnCacheState(const mpv_node& state);
     void Act(StallWatchdog::Action action);
     void ArmWatchdog();
@@ -152,6 +154,10 @@ private:
     QTimer watchdogTimer;
     StallWatchdog watchdog;
     double cacheEnd = -1; // the demuxer cache's end time of the current load
+    double duration = 0;  // the engine's duration of the current load
+    bool fileLoaded = false; // the engine opened the current load
+    // Where a finite stream broke: its reload starts there (-1: from the start).
+    double resumeAt = -1;
     qint64 engineStartMs = -1;
     qint64 firstFrameMs = -1;
 };
