@@ -10,6 +10,7 @@
 #include "gui/MessageBox.h"
 #include "gui/Modal.h"
 #include "gui/ScreenSaver.h"
+#include "library/PlayerPreferences.h"
 #include "library/UserLibrary.h"
 #include "settings/CAboutDlg.h"
 #include "settings/CDonateDlg.h"
@@ -86,6 +87,13 @@ bool CLumivaneDlg::Initialise()
                          "Error", messagebox::Icon::Error);
         player.Close();
         return false;
+    }
+    {
+        // The user library's preference; a library that cannot be opened
+        // leaves the default (the browser reports why).
+        UserLibrary library;
+        if (library.Open(UserLibrary::DefaultPath()))
+            player.SetOpeningBound(playerpreferences::OpeningBoundMs(library));
     }
     player.put_stretchToFit(!settings.nativeSize);
     player.lastVolume = settings.soundVolume;

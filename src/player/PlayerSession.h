@@ -39,6 +39,11 @@ public:
     explicit PlayerSession(QObject* parent = nullptr, StallWatchdog::Timing timing = {});
     ~PlayerSession() override;
 
+    // How long a stream may take to show its first picture (the user's
+    // preference); applies from the next OpenUrl.
+    void SetOpeningBound(qint64 ms) { watchdog.SetOpenBound(ms); }
+    qint64 OpeningBound() const { return watchdog.OpenBound(); }
+
     // Starts the engine and its renderer. False on the first failure.
     bool Create();
     // Releases whatever Create obtained and lets go of the view. Safe to call

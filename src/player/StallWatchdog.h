@@ -45,6 +45,9 @@ public:
 
     // The user's load of a stream; `live` is false for finite media.
     void Open(qint64 now, bool live);
+    // From the next opening on, a stream must show its first picture within `ms`.
+    void SetOpenBound(qint64 ms) { timing.openBoundMs = ms; }
+    qint64 OpenBound() const { return timing.openBoundMs; }
     // The stream turned out to be finite (its duration is known).
     void SetFinite() { live = false; }
     // The server answered: what comes is read and probed.
