@@ -100,6 +100,13 @@ int MisbehavingServer::Requests(const QString& path) const
     return it == requests.end() ? 0 : it->second;
 }
 
+std::chrono::steady_clock::time_point MisbehavingServer::OutageEnd(const QString& path) const
+{
+    std::lock_guard lock(mutex);
+    const auto it = outageEnds.find(path.toStdString());
+    return it == outageEnds.end() ? std::chrono::steady_clock::time_point() : it->second;
+}
+
 void MisbehavingServer::AcceptLoop()
 {
     while (!stopping) {

@@ -38,6 +38,9 @@ public:
     QString Url(const QString& path) const;
     // Requests received for `path` so far.
     int Requests(const QString& path) const;
+    // When the outage of a drop path ends (the server is back); the epoch of
+    // the clock while that path has not dropped yet.
+    std::chrono::steady_clock::time_point OutageEnd(const QString& path) const;
 
 private:
     void AcceptLoop();
