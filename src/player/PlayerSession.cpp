@@ -223,7 +223,8 @@ void PlayerSession::OpenUrl(const QString& address, streamaddress::Origin origin
     if (!engine)
         return;
     // Only network streams are live; a local file or a demo channel ends as it ends.
-    watchdog.Open(clock.elapsed(), verdict.kind == streamaddress::Kind::Network);
+    networkStream = verdict.kind == streamaddress::Kind::Network;
+    watchdog.Open(clock.elapsed(), networkStream);
     ArmWatchdog();
     Load(verdict.engineAddress.toUtf8());
 }
@@ -558,12 +559,14 @@ void PlayerSession::HandleEvent(const mpv_event& event)
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
         if (end->reason == MPV_END_FILE_REASON_EOF || end->reason == MPV_END_FILE_REASON_ERROR) {
             // A live stream that played (or is being reloaded) is tried again,
-            // and so is a file whose connection broke before its end. A
-            // reload of a file that opened and had nothing more to give was
-            // at its end too (its duration may have been an overestimate).
-            const bool wholeStreamRead = end->reason == MPV_END_FILE_REASON_EOF
-                && (streamlength::ReadToTheEnd(cacheEnd, duration)
-                    || (resumeAt >= 0 && fileLoaded && cacheEnd <= resumeAt + 1.0));
+            // and so is a file served over the network whose connection broke
+            // before its end. A reload of such a file that opened and had
+            // nothing more to give was at its end too (its duration may have
+            // been an overestimate). A local file ends as it ends.
+            const bool wholeStreamRead = !networkStream
+                || (end->reason == MPV_END_FILE_REASON_EOF
+                    && (streamlength::ReadToTheEnd(cacheEnd, duration)
+                        || (resumeAt >= 0 && fileLoaded && cacheEnd <= resumeAt + 1.0)));
             if (const auto action = watchdog.Ended(clock.elapsed(), wholeStreamRead);
                 action != StallWatchdog::Action::EndAsToday) {
                 if (action != StallWatchdog::Action::None) {

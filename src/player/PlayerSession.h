@@ -141,6 +141,7 @@ private:
     int bufferingProgress = 0;
     QString currentAddress;
     streamaddress::Origin currentOrigin = streamaddress::Origin::Outside;
+    bool networkStream = false; // the current address is no local file or demo channel
     StreamHeaders currentHeaders;
     QString lastLogError;
     QString lastError;

@@ -7,6 +7,7 @@
 #include "support/TestMedia.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -60,13 +61,13 @@ protected:
         if (server)
             server->Stop();
     }
-    void Open(const QString& address)
+    void Open(const QString& address, streamaddress::Origin origin = streamaddress::Origin::Outside)
     {
         states.clear();
         attempts.clear();
         firstReconnectMs = recoveredMs = readyMs = endedMs = -1;
         clock.start();
-        player.OpenUrl(address);
+        player.OpenUrl(address, origin);
     }
     QString Sequence() const { return states.join(','); }
 
@@ -180,6 +181,25 @@ TEST_F(StreamRecoveryTest, AnOnDemandFileWhoseConnectionDropsIsReloadedWhereItBr
     EXPECT_EQ(server->Requests("filedrop"), requests) << "a file read to its end is not loaded again";
     std::cout << "file: reconnecting at " << firstReconnectMs << " ms, playing again at " << recoveredMs << " ms after "
               << attempts.size() << " attempt(s), ended at " << endedMs << " ms\n";
+}
+
+TEST_F(StreamRecoveryTest, ALocalFileCutShortEndsWithoutReconnecting)
+{
+    // The file's index announces 8 s; only the first third of it is there.
+    QFile whole(testmedia::Folder() + "/pattern.mp4");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const QString cut = QString(ORVANTIX_TEST_WORK_DIR) + "/media/cut-short.mp4";
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(bytes.size() / 3));
+    out.close();
+
+    Open(cut, streamaddress::Origin::User);
+    ASSERT_EVENTUALLY(Sequence().endsWith(",1") || Sequence().endsWith(",10"), 10000) << Sequence().toStdString();
+    QTest::qWait(1000);
+    EXPECT_FALSE(states.contains("11")) << Sequence().toStdString();
+    EXPECT_TRUE(attempts.isEmpty());
 }
 
 TEST_F(StreamRecoveryTest, StopWhileReconnectingEndsTheAttemptsAtOnce)
