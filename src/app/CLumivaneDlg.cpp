@@ -16,6 +16,7 @@
 #include "browser/ChannelSearchBox.h"
 #include "browser/PlaylistTree.h"
 #include "catalogue/FavoriteRules.h"
+#include "library/PlayerPreferences.h"
 #include "library/UserLibrary.h"
 #include "settings/CAboutDlg.h"
 #include "settings/CDonateDlg.h"
@@ -90,6 +91,13 @@ bool CLumivaneDlg::Initialise()
     videoView->installEventFilter(this);
     player.AttachView(videoView);
     // The engine itself starts once the window is on screen (StartEngine).
+    {
+        // The user library's preference; a library that cannot be opened
+        // leaves the default (the browser reports why).
+        UserLibrary library;
+        if (library.Open(UserLibrary::DefaultPath()))
+            player.SetOpeningBound(playerpreferences::OpeningBoundMs(library));
+    }
     player.lastVolume = settings.soundVolume;
 
     playPanel.folder = programFolder;

@@ -4,6 +4,7 @@
 #include "library/LibraryLog.h"
 #include "library/LibrarySchema2.h"
 #include "library/M3uReader.h"
+#include "library/PreferencesSchema.h"
 #include "library/SearchIndex.h"
 
 #include <QDir>
@@ -60,6 +61,7 @@ CREATE INDEX playlist_channels_by_group ON playlist_channels(playlist_id, group_
 )sql",
     kLibrarySchema2,
     guideschema::kMigration,
+    preferencesschema::kMigration,
 };
 
 QDateTime FromSeconds(sqlite::Statement& s, int column)
@@ -250,6 +252,34 @@ qint64 UserLibrary::AddPlaylist(const QString& name, const QString& source)
         return 0;
     }
     return db.LastInsertId();
+}
+
+std::optional<QString> UserLibrary::Preference(const QString& name)
+{
+    sqlite::Statement s = db.Prepare("SELECT value FROM preferences WHERE name=?;");
+    if (!s.IsValid())
+        return std::nullopt;
+    s.Bind(1, name);
+    if (s.Step() != SQLITE_ROW)
+        return std::nullopt;
+    return s.Text(0);
+}
+
+bool UserLibrary::SetPreference(const QString& name, const QString& value)
+{
+    sqlite::Statement s = db.Prepare("INSERT INTO preferences(name, value) VALUES(?, ?) "
+                                     "ON CONFLICT(name) DO UPDATE SET value=excluded.value;");
+    if (!s.IsValid()) {
+        error = db.ErrorMessage();
+        return false;
+    }
+    s.Bind(1, name);
+    s.Bind(2, value);
+    if (s.Step() != SQLITE_DONE) {
+        error = db.ErrorMessage();
+        return false;
+    }
+    return true;
 }
 
 bool UserLibrary::RenamePlaylist(qint64 id, const QString& name)

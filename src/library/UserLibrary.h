@@ -108,6 +108,11 @@ public:
     // Keeps the channels; remembers why the refresh failed.
     bool RecordFailure(qint64 playlistId, const QString& reason);
 
+    // A preference by name ("player/opening-bound-seconds"); none when unset
+    // or unreadable.
+    std::optional<QString> Preference(const QString& name);
+    bool SetPreference(const QString& name, const QString& value);
+
     sqlite::Database& Database() { return db; }
 
 private:

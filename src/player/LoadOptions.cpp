@@ -36,4 +36,11 @@ QByteArray FromHeaders(const StreamHeaders& headers)
     return options;
 }
 
+QByteArray WithStart(QByteArray options, double seconds)
+{
+    if (seconds > 0)
+        Append(options, "start", QByteArray::number(seconds, 'f', 3));
+    return options;
+}
+
 } // namespace loadoptions

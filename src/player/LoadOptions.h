@@ -14,4 +14,8 @@ namespace loadoptions {
 // no headers: the engine's defaults apply.
 QByteArray FromHeaders(const StreamHeaders& headers);
 
+// `options` with a start position added, so that a reload goes on where the
+// stream broke; unchanged for a negative or zero position.
+QByteArray WithStart(QByteArray options, double seconds);
+
 } // namespace loadoptions

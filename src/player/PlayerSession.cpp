@@ -2,6 +2,7 @@
 
 #include "player/LoadOptions.h"
 #include "player/Presentation.h"
+#include "player/StreamLength.h"
 #include "player/VideoRenderer.h"
 #include "player/VideoWidget.h"
 
@@ -24,7 +25,7 @@ constexpr char kProtocolWhitelist[] = "http,https,tls,tcp,udp,rtp,srtp,rtmp,rtmp
 // What the renderer draws while no view is attached: small, since nobody sees it.
 constexpr QSize HeadlessRenderSize(160, 90);
 
-enum ObservedProperty : uint64_t { PausedForCache = 1, CacheBuffering, CacheState };
+enum ObservedProperty : uint64_t { PausedForCache = 1, CacheBuffering, CacheState, Duration };
 // The engine's log: warnings and worse, and while a stream opens the
 // verbose lines too, which tell whether the server answered at all.
 constexpr char LogWhilePlaying[] = "warn";
@@ -129,6 +130,7 @@ bool PlayerSession::Create()
     mpv_observe_property(engine, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(engine, CacheBuffering, "cache-buffering-state", MPV_FORMAT_INT64);
     mpv_observe_property(engine, CacheState, "demuxer-cache-state", MPV_FORMAT_NODE);
+    mpv_observe_property(engine, Duration, "duration", MPV_FORMAT_DOUBLE);
 
     if (openGL) {
         glView = view;
@@ -222,6 +224,7 @@ void PlayerSession::OpenUrl(const QString& address, streamaddress::Origin origin
     lastError.clear();
     lastLogError.clear();
     engineStartMs = firstFrameMs = -1;
+    resumeAt = -1;
     sinceOpen.start();
     EndAttempts();
     Announce(states.Opening());
@@ -233,20 +236,23 @@ void PlayerSession::OpenUrl(const QString& address, streamaddress::Origin origin
     if (!engine)
         return;
     // Only network streams are live; a local file or a demo channel ends as it ends.
-    watchdog.Open(clock.elapsed(), verdict.kind == streamaddress::Kind::Network);
+    networkStream = verdict.kind == streamaddress::Kind::Network;
+    watchdog.Open(clock.elapsed(), networkStream);
     ArmWatchdog();
     Load(verdict.engineAddress.toUtf8());
 }
 
-void PlayerSession::Load(const QByteArray& engineAddress)
+void PlayerSession::Load(const QByteArray& engineAddress, double startAt)
 {
     // Until the engine starts this load, what it reports belongs to the
     // stream being replaced; the load's reply names the entry to wait for.
     wantedEntry = lastWantedEntry = -1;
     cacheEnd = -1;
+    duration = 0;
+    fileLoaded = false;
     mpv_request_log_messages(engine, LogWhileOpening);
     // Per-file options: the engine drops them when this stream ends.
-    const QByteArray options = loadoptions::FromHeaders(currentHeaders);
+    const QByteArray options = loadoptions::WithStart(loadoptions::FromHeaders(currentHeaders), startAt);
     const char* args[] = {"loadfile", engineAddress.constData(), "replace",
                           options.isEmpty() ? nullptr : options.constData(), nullptr};
     mpv_command_async(engine, LoadReplyBase + uint64_t(openSerial), args);
@@ -273,6 +279,9 @@ void PlayerSession::Act(StallWatchdog::Action action)
     case StallWatchdog::Action::Reconnecting:
         qCInfo(lcPlayer).noquote() << "stream stalled or broke, reconnecting (attempt" << watchdog.Attempt() << "):"
                                    << currentAddress.left(300);
+        // A file goes on where it broke: as far as the engine had read it.
+        if (!watchdog.Live())
+            resumeAt = std::max(resumeAt, cacheEnd);
         // Let go of the broken load; the picture stays until the reload shows one.
         ++openSerial;
         wantedEntry = lastWantedEntry = -1;
@@ -290,7 +299,7 @@ void PlayerSession::Act(StallWatchdog::Action action)
         }
         ++openSerial;
         lastLogError.clear();
-        Load(verdict.engineAddress.toUtf8());
+        Load(verdict.engineAddress.toUtf8(), watchdog.Live() ? -1 : resumeAt);
         break;
     }
     case StallWatchdog::Action::Recovered:
@@ -417,14 +426,23 @@ bool PlayerSession::IsCurrent() const
     return !stopRequested && wantedEntry >= 0 && startedEntry == wantedEntry;
 }
 
-bool PlayerSession::IsOnDemand() const
+bool PlayerSession::IsFinite() const
 {
-    // The engine gives a live stream a duration too (what it holds so far);
-    // a file is on demand when its size is known as well.
-    double duration = 0;
-    int64_t size = 0;
-    return engine && mpv_get_property(engine, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0
-        && mpv_get_property(engine, "file-size", MPV_FORMAT_INT64, &size) >= 0 && size > 0;
+    if (!engine)
+        return false;
+    StreamFacts facts;
+    int seekable = 0;
+    int64_t size = -1;
+    mpv_get_property(engine, "duration", MPV_FORMAT_DOUBLE, &facts.duration);
+    if (mpv_get_property(engine, "seekable", MPV_FORMAT_FLAG, &seekable) >= 0)
+        facts.seekable = seekable != 0;
+    if (mpv_get_property(engine, "file-size", MPV_FORMAT_INT64, &size) >= 0)
+        facts.size = size;
+    if (char* format = mpv_get_property_string(engine, "file-format")) {
+        facts.format = QString::fromUtf8(format);
+        mpv_free(format);
+    }
+    return streamlength::IsFinite(facts);
 }
 
 bool PlayerSession::HasVideoTrack() const
@@ -535,6 +553,7 @@ void PlayerSession::HandleEvent(const mpv_event& event)
 
     switch (event.event_id) {
     case MPV_EVENT_FILE_LOADED:
+        fileLoaded = true;
         Announce(states.Loaded());
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
@@ -545,15 +564,26 @@ void PlayerSession::HandleEvent(const mpv_event& event)
         if (glView)
             glView->ExpectFirstFrame();
         states.SetHasVideo(HasVideoTrack());
-        if (IsOnDemand())
+        if (engine)
+            mpv_get_property(engine, "duration", MPV_FORMAT_DOUBLE, &duration);
+        if (IsFinite())
             watchdog.SetFinite(); // its end is no break
         Announce(states.PlaybackStarted());
         break;
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
         if (end->reason == MPV_END_FILE_REASON_EOF || end->reason == MPV_END_FILE_REASON_ERROR) {
-            // A live stream that played (or is being reloaded) is tried again.
-            if (const auto action = watchdog.Ended(clock.elapsed()); action != StallWatchdog::Action::EndAsToday) {
+            // A live stream that played (or is being reloaded) is tried again,
+            // and so is a file served over the network whose connection broke
+            // before its end. A reload of such a file that opened and had
+            // nothing more to give was at its end too (its duration may have
+            // been an overestimate). A local file ends as it ends.
+            const bool wholeStreamRead = !networkStream
+                || (end->reason == MPV_END_FILE_REASON_EOF
+                    && (streamlength::ReadToTheEnd(cacheEnd, duration)
+                        || (resumeAt >= 0 && fileLoaded && cacheEnd <= resumeAt + 1.0)));
+            if (const auto action = watchdog.Ended(clock.elapsed(), wholeStreamRead);
+                action != StallWatchdog::Action::EndAsToday) {
                 if (action != StallWatchdog::Action::None) {
                     Act(action);
                     break;
@@ -601,6 +631,10 @@ void PlayerSession::HandleEvent(const mpv_event& event)
         case CacheState:
             if (prop->format == MPV_FORMAT_NODE && IsCurrent())
                 OnCacheState(*static_cast<mpv_node*>(prop->data));
+            break;
+        case Duration:
+            if (prop->format == MPV_FORMAT_DOUBLE && IsCurrent())
+                duration = *static_cast<double*>(prop->data);
             break;
         case CacheBuffering: {
             const int progress = prop->format == MPV_FORMAT_INT64 ? int(*static_cast<int64_t*>(prop->data)) : 0;

@@ -39,6 +39,11 @@ public:
     explicit PlayerSession(QObject* parent = nullptr, StallWatchdog::Timing timing = {});
     ~PlayerSession() override;
 
+    // How long a stream may take to show its first picture (the user's
+    // preference); applies from the next OpenUrl.
+    void SetOpeningBound(qint64 ms) { watchdog.SetOpenBound(ms); }
+    qint64 OpeningBound() const { return watchdog.OpenBound(); }
+
     // Starts the engine and its renderer. False on the first failure.
     bool Create();
     // Releases whatever Create obtained and lets go of the view. Safe to call
@@ -114,14 +119,16 @@ private:
     void OnFrameShown(bool first);
     void SetRenderSize(QSize devicePixels);
     bool HasVideoTrack() const;
-    // A file of known duration and size, read when playback starts.
-    bool IsOnDemand() const;
+    // A stream with an end of its own (a file, an on-demand playlist), read
+    // when playback starts.
+    bool IsFinite() const;
     // Whether the engine is busy with the latest load (and no stop followed).
     bool IsCurrent() const;
     void ReportFailure(const QString& engineError);
     void Refuse(const QString& address, const QString& reason);
     // Hands a checked address to the engine, replacing what it plays.
-    void Load(const QByteArray& engineAddress);
+    // A positive `startAt` (seconds) starts it there.
+    void Load(const QByteArray& engineAddress, double startAt = -1);
     void OnCacheState(const mpv_node& state);
     void Act(StallWatchdog::Action action);
     void ArmWatchdog();
@@ -136,6 +143,7 @@ private:
     int bufferingProgress = 0;
     QString currentAddress;
     streamaddress::Origin currentOrigin = streamaddress::Origin::Outside;
+    bool networkStream = false; // the current address is no local file or demo channel
     StreamHeaders currentHeaders;
     QString lastLogError;
     QString lastError;
@@ -154,6 +162,10 @@ private:
     QTimer watchdogTimer;
     StallWatchdog watchdog;
     double cacheEnd = -1; // the demuxer cache's end time of the current load
+    double duration = 0;  // the engine's duration of the current load
+    bool fileLoaded = false; // the engine opened the current load
+    // Where a finite stream broke: its reload starts there (-1: from the start).
+    double resumeAt = -1;
     qint64 engineStartMs = -1;
     qint64 firstFrameMs = -1;
 };

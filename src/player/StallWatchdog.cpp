@@ -49,7 +49,7 @@ StallWatchdog::Action StallWatchdog::FrameShown(qint64 now)
     }
 }
 
-StallWatchdog::Action StallWatchdog::Ended(qint64 now)
+StallWatchdog::Action StallWatchdog::Ended(qint64 now, bool wholeStreamRead)
 {
     switch (phase) {
     case Phase::Opening:
@@ -57,12 +57,12 @@ StallWatchdog::Action StallWatchdog::Ended(qint64 now)
         phase = Phase::Idle;
         return Action::EndAsToday;
     case Phase::Playing:
-        if (!live) {
+    case Phase::Reloading:
+        if (!live && wholeStreamRead) {
             phase = Phase::Idle;
+            attempt = 0;
             return Action::EndAsToday;
         }
-        return Fail(now);
-    case Phase::Reloading:
         return Fail(now);
     default:
         return Action::None;
@@ -103,6 +103,12 @@ StallWatchdog::Action StallWatchdog::Tick(qint64 now)
 
 StallWatchdog::Action StallWatchdog::Fail(qint64 now)
 {
+    if (!live && attempt >= int(timing.backoffMs.size())) {
+        phase = Phase::Idle;
+        attempt = 0;
+        reason = QStringLiteral("connection lost");
+        return Action::Unavailable;
+    }
     ++attempt;
     phase = Phase::Waiting;
     phaseStart = now;

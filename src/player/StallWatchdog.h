@@ -17,6 +17,10 @@
 // repeats) until pictures flow again or the owner stops it. A reload that
 // shows no picture within `openBoundMs`, or whose cache does not grow for
 // `stallMs`, counts as a failed attempt.
+// A finite stream (a file) is no live stream: its end is its end, unless the
+// engine ended it before the whole of it was read; then its connection broke
+// and it is reloaded like a live one, but only as many times as there are
+// back-off steps: then it is unavailable ("connection lost").
 struct WatchdogTiming {
     qint64 stallMs = 5000;
     // A stream without a first picture after this long is unavailable.
@@ -41,6 +45,9 @@ public:
 
     // The user's load of a stream; `live` is false for finite media.
     void Open(qint64 now, bool live);
+    // From the next opening on, a stream must show its first picture within `ms`.
+    void SetOpenBound(qint64 ms) { timing.openBoundMs = ms; }
+    qint64 OpenBound() const { return timing.openBoundMs; }
     // The stream turned out to be finite (its duration is known).
     void SetFinite() { live = false; }
     // The server answered: what comes is read and probed.
@@ -52,13 +59,15 @@ public:
     void DemuxerAtEnd(bool atEnd) { atEnd_ = atEnd; }
     // The stream plays: its first picture is shown (or, without video, its sound started).
     Action FrameShown(qint64 now);
-    // The engine ended the stream (end of file or error) without the user.
-    Action Ended(qint64 now);
+    // The engine ended the stream (end of file or error) without the user;
+    // `wholeStreamRead` when a finite stream was read to its end.
+    Action Ended(qint64 now, bool wholeStreamRead = false);
     Action Tick(qint64 now);
     // The user's stop, another stream, closing.
     void Stop();
 
     Phase State() const { return phase; }
+    bool Live() const { return live; }
     bool Reconnecting() const { return phase == Phase::Waiting || phase == Phase::Reloading; }
     int Attempt() const { return attempt; }
     QString Reason() const { return reason; }

@@ -68,6 +68,30 @@ TEST_F(UserLibraryTest, CreatesTheFileAndItsSchemaInWriteAheadMode)
     EXPECT_NE(again.AddPlaylist("Mine", "http://lists.example/a.m3u"), 0);
 }
 
+TEST_F(UserLibraryTest, PreferencesAreKeptAndALibraryFromBeforeThemGetsTheirTable)
+{
+    {
+        // A library as the version before preferences left it, with a playlist.
+        UserLibrary older;
+        ASSERT_TRUE(older.Open(path));
+        ASSERT_NE(older.AddPlaylist("Mine", "http://lists.example/a.m3u"), 0);
+        ASSERT_TRUE(older.Database().Execute("DROP TABLE preferences; PRAGMA user_version=3;"));
+    }
+    UserLibrary library;
+    ASSERT_TRUE(library.Open(path)) << library.ErrorMessage().toStdString();
+    EXPECT_EQ(Scalar(library, "PRAGMA user_version;").toInt(), UserLibrary::SchemaVersion());
+    ASSERT_EQ(library.Playlists().size(), 1u);
+    EXPECT_FALSE(library.Preference("player/opening-bound-seconds"));
+    EXPECT_TRUE(library.SetPreference("player/opening-bound-seconds", "20"));
+    EXPECT_TRUE(library.SetPreference("player/opening-bound-seconds", "25"));
+    library = UserLibrary();
+
+    UserLibrary again;
+    ASSERT_TRUE(again.Open(path));
+    EXPECT_EQ(again.Preference("player/opening-bound-seconds"), "25");
+    EXPECT_FALSE(again.Preference("something/else"));
+}
+
 TEST_F(UserLibraryTest, MigratesAnEmptyFile)
 {
     scratch.Write("Empty.db", {});

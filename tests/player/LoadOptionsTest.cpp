@@ -33,4 +33,12 @@ TEST_P(LoadOptionsFrom, Headers)
 INSTANTIATE_TEST_SUITE_P(Cases, LoadOptionsFrom, ::testing::ValuesIn(optionsCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+TEST(LoadOptions, AStartPositionFollowsTheHeadersInTheEnginesNumberForm)
+{
+    EXPECT_EQ(loadoptions::WithStart("user-agent=%5%Box/2", 2.6667), "user-agent=%5%Box/2,start=%5%2.667");
+    EXPECT_EQ(loadoptions::WithStart("", 1234.5), "start=%8%1234.500");
+    EXPECT_EQ(loadoptions::WithStart("", 0), "") << "from the start needs no option";
+    EXPECT_EQ(loadoptions::WithStart("", -1), "");
+}
+
 } // namespace

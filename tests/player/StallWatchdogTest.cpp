@@ -12,7 +12,7 @@ using Phase = StallWatchdog::Phase;
 // One input at a time `at` (ms), with the action and state expected after it.
 struct Step {
     qint64 at;
-    enum Input { Data, Frame, End, Tick, AtEnd, Stop, Answered } input;
+    enum Input { Data, Frame, End, EndOfWhole, Tick, AtEnd, Stop, Answered } input;
     Action action;
     Phase phase;
     int attempt = 0;
@@ -43,6 +43,7 @@ TEST_P(StallWatchdogTable, TurnsEventsIntoActions)
         case Step::Data: got = dog.DataArrived(s.at); break;
         case Step::Frame: got = dog.FrameShown(s.at); break;
         case Step::End: got = dog.Ended(s.at); break;
+        case Step::EndOfWhole: got = dog.Ended(s.at, true); break;
         case Step::Tick: got = dog.Tick(s.at); break;
         case Step::AtEnd: dog.DemuxerAtEnd(true); break;
         case Step::Stop: dog.Stop(); break;
@@ -105,10 +106,31 @@ const Case cases[] = {
       {7, Step::Stop, Action::None, Phase::Idle},
       {30, Step::Tick, Action::None, Phase::Idle},
       {30, Step::End, Action::None, Phase::Idle}}},
-    {"AFiniteStreamEndsAsToday", false,
+    {"AFiniteStreamReadToItsEndEndsAsToday", false,
      {{2, Step::Frame, Action::None, Phase::Playing},
       {20, Step::Tick, Action::None, Phase::Playing},
-      {21, Step::End, Action::EndAsToday, Phase::Idle}}},
+      {21, Step::EndOfWhole, Action::EndAsToday, Phase::Idle}}},
+    {"AFiniteStreamThatBrokeIsReloadedAndEndsAtItsEnd", false,
+     {{2, Step::Frame, Action::None, Phase::Playing},
+      {9, Step::End, Action::Reconnecting, Phase::Waiting, 1},
+      {10, Step::Tick, Action::Reload, Phase::Reloading, 1},
+      {11, Step::Frame, Action::Recovered, Phase::Playing, 0},
+      {30, Step::EndOfWhole, Action::EndAsToday, Phase::Idle}}},
+    {"AFiniteStreamGivesUpWhenTheBackOffStepsAreUsedUp", false,
+     {{2, Step::Frame, Action::None, Phase::Playing},
+      {3, Step::End, Action::Reconnecting, Phase::Waiting, 1},
+      {4, Step::Tick, Action::Reload, Phase::Reloading, 1},
+      {4, Step::End, Action::Reconnecting, Phase::Waiting, 2},
+      {6, Step::Tick, Action::Reload, Phase::Reloading, 2},
+      {6, Step::End, Action::Reconnecting, Phase::Waiting, 3},
+      {10, Step::Tick, Action::Reload, Phase::Reloading, 3},
+      {10, Step::End, Action::Unavailable, Phase::Idle, 0}},
+     "connection lost"},
+    {"AReloadedFiniteStreamWithNothingLeftEnds", false,
+     {{2, Step::Frame, Action::None, Phase::Playing},
+      {3, Step::End, Action::Reconnecting, Phase::Waiting, 1},
+      {4, Step::Tick, Action::Reload, Phase::Reloading, 1},
+      {5, Step::EndOfWhole, Action::EndAsToday, Phase::Idle, 0}}},
     {"ALiveStreamReadToItsEndIsNoStallUntilTheEngineEndsIt", true,
      {{2, Step::Frame, Action::None, Phase::Playing},
       {3, Step::AtEnd, Action::None, Phase::Playing},

@@ -7,6 +7,7 @@
 #include "support/TestMedia.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ protected:
         const QString media = testmedia::Folder();
         if (media.isEmpty())
             GTEST_SKIP() << "ffmpeg could not make the test video";
-        server = std::make_unique<MisbehavingServer>(media + "/pattern.ts", 8.0);
+        server = std::make_unique<MisbehavingServer>(media + "/pattern.ts", 8.0, media + "/pattern.mp4");
         ASSERT_TRUE(server->Start());
         host.resize(320, 240);
         host.show();
@@ -48,6 +49,8 @@ protected:
                 recoveredMs = clock.elapsed();
             if (s == PlayState::Ready)
                 readyMs = clock.elapsed();
+            if (s == PlayState::MediaEnded)
+                endedMs = clock.elapsed();
         });
         QObject::connect(&player, &PlayerSession::reconnecting, &host, [this](int attempt) { attempts << attempt; });
         ASSERT_TRUE(player.Create());
@@ -58,13 +61,13 @@ protected:
         if (server)
             server->Stop();
     }
-    void Open(const QString& address)
+    void Open(const QString& address, streamaddress::Origin origin = streamaddress::Origin::Outside)
     {
         states.clear();
         attempts.clear();
-        firstReconnectMs = recoveredMs = readyMs = -1;
+        firstReconnectMs = recoveredMs = readyMs = endedMs = -1;
         clock.start();
-        player.OpenUrl(address);
+        player.OpenUrl(address, origin);
     }
     QString Sequence() const { return states.join(','); }
 
@@ -75,7 +78,7 @@ protected:
     QStringList states;
     QList<int> attempts;
     QElapsedTimer clock;
-    qint64 firstReconnectMs = -1, recoveredMs = -1, readyMs = -1;
+    qint64 firstReconnectMs = -1, recoveredMs = -1, readyMs = -1, endedMs = -1;
     bool pictureKept = true;
 };
 
@@ -149,6 +152,54 @@ TEST_F(StreamRecoveryTest, AGoodStreamPlaysWithoutReconnecting)
     QTest::qWait(3000); // three stall periods of steady data
     EXPECT_EQ(Sequence(), "9,3");
     EXPECT_EQ(server->Requests("good"), 1);
+}
+
+// 8 MediaEnded.
+TEST_F(StreamRecoveryTest, AnOnDemandFilePlayedToItsEndEndsWithoutReconnecting)
+{
+    Open(server->Url("file"));
+    ASSERT_EVENTUALLY(Sequence() == "9,3,8,1", 15000) << Sequence().toStdString();
+    QTest::qWait(1000); // longer than the first back-off steps
+    EXPECT_EQ(Sequence(), "9,3,8,1");
+    EXPECT_TRUE(attempts.isEmpty());
+    EXPECT_EQ(server->Requests("file"), 1);
+}
+
+TEST_F(StreamRecoveryTest, AnOnDemandFileWhoseConnectionDropsIsReloadedWhereItBrokeAndEndsAtItsEnd)
+{
+    Open(server->Url("filedrop"));
+    // A third of the file, an outage of 6 s, then the rest of it.
+    ASSERT_EVENTUALLY(Sequence().startsWith("9,3,11,3"), 30000) << Sequence().toStdString();
+    EXPECT_TRUE(pictureKept);
+    EXPECT_GE(attempts.size(), 2) << "attempts go on while the server is down";
+    ASSERT_EVENTUALLY(Sequence() == "9,3,11,3,8,1", 15000) << Sequence().toStdString();
+    // The clip lasts 8 s and broke after a third of it: the rest takes less.
+    EXPECT_LT(endedMs - recoveredMs, 7000) << "the reload goes on where the file broke";
+    EXPECT_EQ(player.LastError(), "");
+    const int requests = server->Requests("filedrop");
+    QTest::qWait(1000);
+    EXPECT_EQ(server->Requests("filedrop"), requests) << "a file read to its end is not loaded again";
+    std::cout << "file: reconnecting at " << firstReconnectMs << " ms, playing again at " << recoveredMs << " ms after "
+              << attempts.size() << " attempt(s), ended at " << endedMs << " ms\n";
+}
+
+TEST_F(StreamRecoveryTest, ALocalFileCutShortEndsWithoutReconnecting)
+{
+    // The file's index announces 8 s; only the first third of it is there.
+    QFile whole(testmedia::Folder() + "/pattern.mp4");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const QString cut = QString(ORVANTIX_TEST_WORK_DIR) + "/media/cut-short.mp4";
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(bytes.size() / 3));
+    out.close();
+
+    Open(cut, streamaddress::Origin::User);
+    ASSERT_EVENTUALLY(Sequence().endsWith(",1") || Sequence().endsWith(",10"), 10000) << Sequence().toStdString();
+    QTest::qWait(1000);
+    EXPECT_FALSE(states.contains("11")) << Sequence().toStdString();
+    EXPECT_TRUE(attempts.isEmpty());
 }
 
 TEST_F(StreamRecoveryTest, StopWhileReconnectingEndsTheAttemptsAtOnce)

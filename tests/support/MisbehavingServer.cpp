@@ -1,6 +1,9 @@
 #include "support/MisbehavingServer.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/select.h>
@@ -22,15 +25,28 @@ bool SendAll(int fd, const char* data, size_t size)
 
 bool SendText(int fd, const QByteArray& text) { return SendAll(fd, text.constData(), size_t(text.size())); }
 
+// The first byte a request asks for: its "Range: bytes=N-" or 0.
+qint64 RangeStart(const std::string& request)
+{
+    std::string lower = request;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const auto at = lower.find("\r\nrange: bytes=");
+    return at == std::string::npos ? 0 : std::max<qint64>(0, std::atoll(lower.c_str() + at + 16));
+}
+
 const QByteArray liveHead = "HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nConnection: close\r\n\r\n";
 } // namespace
 
-MisbehavingServer::MisbehavingServer(const QString& clipPath, double clipSeconds)
+MisbehavingServer::MisbehavingServer(const QString& clipPath, double clipSeconds, const QString& fileClipPath)
 {
-    QFile file(clipPath);
-    if (file.open(QIODevice::ReadOnly))
-        clip = file.readAll();
+    QFile in(clipPath);
+    if (in.open(QIODevice::ReadOnly))
+        clip = in.readAll();
     bytesPerSecond = clip.size() / clipSeconds;
+    QFile fileIn(fileClipPath);
+    file = !fileClipPath.isEmpty() && fileIn.open(QIODevice::ReadOnly) ? fileIn.readAll() : clip;
+    // A file server sends what it has faster than it plays.
+    fileBytesPerSecond = 4 * file.size() / clipSeconds;
 }
 
 MisbehavingServer::~MisbehavingServer() { Stop(); }
@@ -84,6 +100,13 @@ int MisbehavingServer::Requests(const QString& path) const
     return it == requests.end() ? 0 : it->second;
 }
 
+std::chrono::steady_clock::time_point MisbehavingServer::OutageEnd(const QString& path) const
+{
+    std::lock_guard lock(mutex);
+    const auto it = outageEnds.find(path.toStdString());
+    return it == outageEnds.end() ? std::chrono::steady_clock::time_point() : it->second;
+}
+
 void MisbehavingServer::AcceptLoop()
 {
     while (!stopping) {
@@ -105,24 +128,42 @@ void MisbehavingServer::AcceptLoop()
     }
 }
 
-bool MisbehavingServer::SendPaced(int client, qint64 bytes)
+bool MisbehavingServer::SendPaced(int client, qint64 bytes, qint64 from, bool fromFile)
 {
     using namespace std::chrono;
-    bytes = std::min<qint64>(bytes, clip.size());
+    const QByteArray& source = fromFile ? file : clip;
+    const double bytesPerSecond = fromFile ? fileBytesPerSecond : this->bytesPerSecond;
+    from = std::clamp<qint64>(from, 0, source.size());
+    bytes = std::min<qint64>(bytes, source.size() - from);
+    const char* data = source.constData() + from;
     // Half a second at once, so that a player can start without waiting.
     qint64 sent = std::min<qint64>(bytes, qint64(bytesPerSecond / 2));
-    if (!SendAll(client, clip.constData(), size_t(sent)))
+    if (!SendAll(client, data, size_t(sent)))
         return false;
     const auto start = steady_clock::now();
     while (sent < bytes && !stopping) {
         std::this_thread::sleep_for(milliseconds(40));
         const double due = bytesPerSecond / 2 + bytesPerSecond * duration<double>(steady_clock::now() - start).count();
         const qint64 chunk = std::min<qint64>(bytes, qint64(due)) - sent;
-        if (chunk > 0 && !SendAll(client, clip.constData() + sent, size_t(chunk)))
+        if (chunk > 0 && !SendAll(client, data + sent, size_t(chunk)))
             return false;
         sent += std::max<qint64>(chunk, 0);
     }
     return !stopping;
+}
+
+void MisbehavingServer::ServeFile(int client, const std::string& request)
+{
+    const qint64 from = std::min<qint64>(RangeStart(request), file.size());
+    const qint64 size = file.size();
+    QByteArray head = from > 0 ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
+    head += "Accept-Ranges: bytes\r\nConnection: close\r\n";
+    head += "Content-Length: " + QByteArray::number(size - from) + "\r\n";
+    if (from > 0)
+        head += "Content-Range: bytes " + QByteArray::number(from) + '-' + QByteArray::number(size - 1) + '/'
+            + QByteArray::number(size) + "\r\n";
+    if (SendText(client, head + "\r\n"))
+        SendPaced(client, size - from, from, true);
 }
 
 void MisbehavingServer::Hold(int client)
@@ -195,6 +236,25 @@ void MisbehavingServer::Serve(int client)
         } else if (SendText(client, liveHead) && SendPaced(client, qint64(2 * bytesPerSecond))) {
             std::lock_guard lock(mutex);
             outageEnds[path] = std::chrono::steady_clock::now() + std::chrono::seconds(path == "drop3" ? 3 : 8);
+        }
+    } else if (path == "file") {
+        ServeFile(client, request);
+    } else if (path == "filedrop") {
+        bool dropped = false;
+        {
+            std::lock_guard lock(mutex);
+            dropped = outageEnds.count(path) > 0;
+        }
+        if (dropped || RangeStart(request) > 0) {
+            ServeFile(client, request);
+        } else {
+            // The whole length announced, a third of it sent.
+            const QByteArray head = "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nConnection: close\r\nContent-Length: "
+                + QByteArray::number(file.size()) + "\r\n\r\n";
+            if (SendText(client, head) && SendPaced(client, file.size() / 3, 0, true)) {
+                std::lock_guard lock(mutex);
+                outageEnds[path] = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+            }
         }
     } else {
         SendText(client, "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nNot found");

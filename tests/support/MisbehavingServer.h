@@ -20,11 +20,17 @@
 //   stall       the clip's first two seconds, then silence on an open connection
 //   drop3/drop8 the first two seconds, then the connection closes and every
 //               request is dropped unanswered for 3 s / 8 s; then the clip again
+//   file        the file clip as an on-demand file: its length announced,
+//               byte ranges honoured, sent at four times the clip's rate
+//   filedrop    like file, but the first connection from its start closes
+//               after a third of the file and every request is dropped for
+//               6 s (longer than the engine's own retries); then as file
 // A refused address is LocalHttpServer::RefusedPort().
 class MisbehavingServer {
 public:
-    // `clip` is the MPEG-TS file, `clipSeconds` its duration.
-    MisbehavingServer(const QString& clip, double clipSeconds);
+    // `clip` is the MPEG-TS file, `clipSeconds` its duration; `fileClip` (the
+    // same length) is what the file paths serve, `clip` when empty.
+    MisbehavingServer(const QString& clip, double clipSeconds, const QString& fileClip = {});
     ~MisbehavingServer();
 
     bool Start();
@@ -32,17 +38,24 @@ public:
     QString Url(const QString& path) const;
     // Requests received for `path` so far.
     int Requests(const QString& path) const;
+    // When the outage of a drop path ends (the server is back); the epoch of
+    // the clock while that path has not dropped yet.
+    std::chrono::steady_clock::time_point OutageEnd(const QString& path) const;
 
 private:
     void AcceptLoop();
     void Serve(int client);
     // Sends `bytes` of the clip from the start at its own pace, a short burst
     // first; false when the client left or the server stops.
-    bool SendPaced(int client, qint64 bytes);
+    bool SendPaced(int client, qint64 bytes, qint64 from = 0, bool fromFile = false);
+    // Answers a request for the clip as a file, from the range it asks for.
+    void ServeFile(int client, const std::string& request);
     void Hold(int client);
 
     QByteArray clip;
     double bytesPerSecond = 0;
+    QByteArray file;
+    double fileBytesPerSecond = 0;
     int listener = -1;
     int port = 0;
     std::atomic<bool> stopping{false};

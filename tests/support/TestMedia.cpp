@@ -44,8 +44,13 @@ QString Folder()
         return QFileInfo::exists(dir + "/short.ts")
             || Ffmpeg({"-i", "pattern.ts", "-t", "1", "-c", "copy", "-f", "mpegts", "short.ts"}, dir);
     };
+    // The clip as a file whose length the index at its start gives.
+    const auto makeMp4 = [&dir] {
+        return QFileInfo::exists(dir + "/pattern.mp4")
+            || Ffmpeg({"-i", "pattern.ts", "-c", "copy", "-movflags", "+faststart", "-f", "mp4", "pattern.mp4"}, dir);
+    };
     if (QFileInfo::exists(dir + "/ready"))
-        return makeShort() ? dir : QString();
+        return makeShort() && makeMp4() ? dir : QString();
     const QString pattern = "color=c=red:s=160x240:r=25[a];color=c=blue:s=160x240:r=25[b];[a][b]hstack,format=yuv420p";
     const bool ok = Ffmpeg({"-f", "lavfi", "-i", pattern, "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
                             "-t", "8", "-c:v", "libx264", "-preset", "ultrafast", "-g", "12", "-c:a", "aac",
@@ -54,7 +59,7 @@ QString Folder()
         && Ffmpeg({"-i", "pattern.ts", "-c", "copy", "-f", "hls", "-hls_time", "1", "-hls_list_size", "0",
                    "-hls_playlist_type", "vod", "-hls_segment_filename", "pattern%03d.ts", "pattern.m3u8"},
                   dir)
-        && makeShort();
+        && makeShort() && makeMp4();
     if (!ok)
         return {};
     // Bytes that no demuxer recognises.

@@ -8,7 +8,8 @@
 namespace testmedia {
 
 // The folder holding "pattern.ts", "pattern.m3u8" (with its segments),
-// "short.ts" (its first second) and "notvideo.ts"; empty when ffmpeg is
+// "short.ts" (its first second), "pattern.mp4" (the same clip as an MP4 file
+// with its index first) and "notvideo.ts"; empty when ffmpeg is
 // missing or fails.
 QString Folder();
 
