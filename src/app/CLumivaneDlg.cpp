@@ -3,6 +3,7 @@
 #include "app/CommandIds.h"
 #include "app/MainLayout.h"
 #include "app/StatusText.h"
+#include "browser/CDlgAddPlaylist.h"
 #include "player/VideoWidget.h"
 #include "gui/Compositor.h"
 #include "platform/Folders.h"
@@ -22,12 +23,15 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QShortcut>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -396,6 +400,50 @@ void CLumivaneDlg::OnMuteToggled(bool muted)
 {
     settings.soundMute = muted ? 1 : 0;
     player.put_volume(muted ? 0 : player.lastVolume);
+}
+
+namespace {
+
+// The channel the command line names: a local file is the user's own entry;
+// an address goes through the allow-list as one from outside, and is shown
+// without credentials.
+Channel StartChannel(const commandline::Parsed& startup)
+{
+    Channel channel;
+    channel.address = startup.target;
+    if (startup.kind == commandline::TargetKind::File) {
+        channel.name = QFileInfo(startup.target).fileName();
+        channel.origin = streamaddress::Origin::User;
+    } else {
+        channel.name = QUrl(startup.target).toDisplayString(QUrl::RemoveUserInfo);
+        channel.origin = streamaddress::Origin::Outside;
+    }
+    return channel;
+}
+
+} // namespace
+
+void CLumivaneDlg::OpenStartTarget(const commandline::Parsed& startup)
+{
+    if (startup.kind == commandline::TargetKind::None)
+        return;
+    if (startup.kind == commandline::TargetKind::Playlist) {
+        // As the add-playlist dialog takes it; a playlist address of another
+        // scheme than http(s) cannot be downloaded and plays as any address.
+        const QString source = CDlgAddPlaylist::SourceOf(startup.target);
+        if (!source.isEmpty()) {
+            channelDlg.AddPlaylistSources({source});
+            return;
+        }
+        if (startup.playlistIsFile) {
+            messagebox::Show(this,
+                             languagePack.Text(CLanguage::PlaylistFileNotOpened)
+                                 .arg(QDir::toNativeSeparators(startup.target)),
+                             productinfo::name.toString(), messagebox::Icon::Warning);
+            return;
+        }
+    }
+    PlayChannel(StartChannel(startup));
 }
 
 void CLumivaneDlg::PlayChannel(const Channel& channel)

@@ -5,6 +5,7 @@
 #include "catalogue/CFavorites.h"
 #include "catalogue/Channel.h"
 #include "gui/FramePlacement.h"
+#include "platform/CommandLine.h"
 #include "platform/TimerSet.h"
 #include "player/PlayerSession.h"
 #include "player/VideoWidget.h"
@@ -48,6 +49,11 @@ public:
 
     // The numbered commands of the menus, the context menu and the shortcuts.
     void OnCommand(int id);
+
+    // What the command line names: a playlist file or http(s) playlist
+    // address is added to the Playlists tab (read again when it is there
+    // already), anything else plays.
+    void OpenStartTarget(const commandline::Parsed& startup);
 
     // What the parts report.
     void PlayChannel(const Channel& channel);   // the browser chose a channel

@@ -468,8 +468,12 @@ void CChannelDlg::PlayFavorite()
     const QString address = favoriterules::PlayAddress(*favorites, row);
     if (address.isEmpty())
         return;
-    emit channelChosen(Channel{channelname::Cut(favorites->favoriteNames[row]), address,
-                               favoriterules::PlayOrigin(*favorites, row)});
+    const streamaddress::Origin origin = favoriterules::PlayOrigin(*favorites, row);
+    // A typed-in address may have come from a playlist with header fields.
+    StreamHeaders headers;
+    if (origin == streamaddress::Origin::User)
+        headers = playlists->FavoriteHeadersFor(address);
+    emit channelChosen(Channel{channelname::Cut(favorites->favoriteNames[row]), address, origin, headers});
 }
 
 void CChannelDlg::FillFavorites()
@@ -523,6 +527,8 @@ void CChannelDlg::AddPlaylistChannelToFavorites()
     Button(ID_ADD_TO_FAVORITES)->setEnabled(false);
     // As the add-channel dialog adds it: a name and the address typed in.
     favorites->Append(channel->name, CFavorites::TypedInIcon, QByteArray(), channel->address);
+    // Favorites.xml has no room for the header fields: the library keeps them.
+    playlists->RememberFavoriteHeaders(channel->address, channel->headers);
     AppendListItem(channel->name, CFavorites::TypedInIcon);
     SaveFavorites();
 }
@@ -544,11 +550,18 @@ bool CChannelDlg::AddDroppedPlaylists(const QMimeData& data)
     const QStringList sources = CDlgAddPlaylist::DroppedSources(data);
     if (sources.isEmpty() || !created)
         return false;
+    AddPlaylistSources(sources);
+    return true;
+}
+
+void CChannelDlg::AddPlaylistSources(const QStringList& sources)
+{
+    if (!created)
+        return;
     ShowAndFocus();
     tabs->setCurrentIndex(TabPlaylists);
     for (const QString& source : sources)
         playlists->Add(CDlgAddPlaylist::NameFor(source), source);
-    return true;
 }
 
 void CChannelDlg::dragEnterEvent(QDragEnterEvent* event)
@@ -579,8 +592,12 @@ void CChannelDlg::NewFavorite()
 void CChannelDlg::DeleteFavorite()
 {
     const int row = SelectedRow();
+    const QString address = favorites && row >= 0 && row < favorites->Size() ? favorites->favoriteUrls[row] : QString();
     if (row < 0 || !favorites || !favorites->Remove(row))
         return;
+    // The header fields kept for its address go with the last favourite of it.
+    if (!address.isEmpty() && !favorites->favoriteUrls.contains(address))
+        playlists->RememberFavoriteHeaders(address, {});
     delete list->takeItem(row);
     const int next = favoriterules::RowAfterDelete(row, list->count());
     if (next >= 0)

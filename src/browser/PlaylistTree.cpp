@@ -3,6 +3,7 @@
 #include "catalogue/ChannelGroupModel.h"
 #include "catalogue/ChannelName.h"
 #include "gui/Modal.h"
+#include "library/FavoriteHeaders.h"
 #include "library/PlaylistGroupSource.h"
 #include "library/PlaylistImporter.h"
 #include "library/RefreshPolicy.h"
@@ -217,6 +218,25 @@ std::optional<Channel> PlaylistTree::SelectedChannel() const
 QString PlaylistTree::Status(qint64 playlistId) const
 {
     return items->statuses.value(playlistId).text;
+}
+
+void PlaylistTree::RememberFavoriteHeaders(const QString& address, const StreamHeaders& headers)
+{
+    if (!importer || address.isEmpty())
+        return;
+    favoriteHeadersWritten.insert(address, headers);
+    importer->RunOnWorker([address, headers](UserLibrary* worker) {
+        if (worker)
+            FavoriteHeaders(worker->Database()).Remember(address, headers);
+    });
+}
+
+StreamHeaders PlaylistTree::FavoriteHeadersFor(const QString& address) const
+{
+    const auto written = favoriteHeadersWritten.constFind(address);
+    if (written != favoriteHeadersWritten.cend())
+        return *written;
+    return library.IsOpen() ? FavoriteHeaders(library.Database()).For(address) : StreamHeaders{};
 }
 
 void PlaylistTree::ShowStatus(qint64 playlistId, const QString& status, const QString& tip)

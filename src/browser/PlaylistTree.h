@@ -59,6 +59,12 @@ public:
     QModelIndex PlaylistIndex(qint64 playlistId) const;
     // What a playlist's item says beside its name: progress or failure.
     QString Status(qint64 playlistId) const;
+
+    // The header fields of a favourite added from a playlist, kept in the
+    // library by its address (written on the worker; what this run wrote is
+    // known at once). Empty headers forget the address.
+    void RememberFavoriteHeaders(const QString& address, const StreamHeaders& headers);
+    StreamHeaders FavoriteHeadersFor(const QString& address) const;
     UserLibrary& Library() { return library; }
     PlaylistRefresh* Refresher() const { return refresh.get(); }
 
@@ -86,4 +92,5 @@ private:
     ChannelGroupModel* groups = nullptr;
     PlaylistItems* items = nullptr;
     qint64 selectAfterRebuild = 0;
+    QHash<QString, StreamHeaders> favoriteHeadersWritten;
 };

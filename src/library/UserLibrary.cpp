@@ -1,5 +1,6 @@
 #include "library/UserLibrary.h"
 
+#include "library/FavoriteHeadersSchema.h"
 #include "library/GuideSchema.h"
 #include "library/LibraryLog.h"
 #include "library/LibrarySchema2.h"
@@ -60,6 +61,7 @@ CREATE INDEX playlist_channels_by_group ON playlist_channels(playlist_id, group_
 )sql",
     kLibrarySchema2,
     guideschema::kMigration,
+    favoriteheadersschema::kMigration,
 };
 
 QDateTime FromSeconds(sqlite::Statement& s, int column)

@@ -59,6 +59,7 @@ const QString builtInMessages[CLanguage::MessageCount] = {
     QStringLiteral("The playlist file could not be read: %1"),
     QStringLiteral("The library could not be written: %1"),
     QStringLiteral("Reconnecting... (attempt %1)"),
+    QStringLiteral("The playlist file %1 could not be opened."),
 };
 
 QString LineText(const tinyxml2::XMLElement* element)

@@ -71,6 +71,7 @@ public:
         PlaylistFailedCannotRead,
         PlaylistFailedLibraryError,
         Reconnecting,        // status line; %1 the attempt, from 1
+        PlaylistFileNotOpened, // %1 the file
         MessageCount
     };
 
