@@ -126,10 +126,11 @@ bool PlaylistTree::Open(const QString& path)
     });
     connect(refresh.get(), &PlaylistRefresh::finished, this, &PlaylistTree::OnFinished);
     connect(importer.get(), &PlaylistImporter::written, this, [this] { Rebuild(); });
+    // A failure of an earlier run, said in today's pack.
     for (const PlaylistRecord& playlist : library.Playlists()) {
-        if (!playlist.lastError.isEmpty())
-            items->statuses.insert(playlist.id, {pack->Text(CLanguage::PlaylistNotRefreshed).arg(playlist.lastError),
-                                                 playlist.lastError});
+        const QString reason = playlist.lastFailure ? FailureText(pack, playlist.lastFailure) : playlist.lastError;
+        if (!reason.isEmpty())
+            items->statuses.insert(playlist.id, {pack->Text(CLanguage::PlaylistNotRefreshed).arg(reason), reason});
     }
     Rebuild();
     return true;

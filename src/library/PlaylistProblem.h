@@ -5,6 +5,7 @@
 
 // Why reading a playlist failed, as a code the window can translate, and
 // the detail (a status code, a host name, the library's message) beside it.
+// Library.db keeps the code by number: new problems go at the end.
 enum class PlaylistProblem {
     None,
     InvalidAddress,    // not an http(s) address

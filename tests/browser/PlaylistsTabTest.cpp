@@ -391,6 +391,33 @@ TEST_F(PlaylistsTab, DroppedFileIsAdded)
     EXPECT_FALSE(browser->AddDroppedPlaylists(junk));
 }
 
+// A failure an earlier run recorded is said in the pack in use now; one
+// recorded before failures were kept by code keeps its sentence.
+TEST_F(PlaylistsTab, AnEarlierFailureIsSaidInThePackInUse)
+{
+    qint64 coded = 0;
+    qint64 older = 0;
+    {
+        UserLibrary library;
+        ASSERT_TRUE(library.Open(scratch.Path() + "Library.db"));
+        coded = library.AddPlaylist("Coded", "http://127.0.0.1:9/coded.m3u");
+        older = library.AddPlaylist("Older", "http://127.0.0.1:9/older.m3u");
+        for (qint64 id : {coded, older})
+            ASSERT_TRUE(library.MarkRefreshed(id, QDateTime::currentDateTimeUtc())) << "not due for a refresh";
+        ASSERT_TRUE(library.RecordFailure(coded, {PlaylistProblem::HostNotFound, "lists.example"}));
+        ASSERT_TRUE(library.Database().Execute(
+            QStringLiteral("UPDATE playlists SET last_error='The server stopped sending data.' WHERE id=%1;")
+                .arg(older)
+                .toUtf8()
+                .constData()));
+    }
+    pack.Clear();
+    ASSERT_TRUE(pack.Load("Deutsch"));
+    OpenWithLibrary();
+    EXPECT_EQ(tree->Status(coded), "Nicht aktualisiert: Der Servername lists.example wurde nicht gefunden.");
+    EXPECT_EQ(tree->Status(older), "Nicht aktualisiert: The server stopped sending data.");
+}
+
 // A pack made before playlists existed: the new texts come from English.
 TEST_F(PlaylistsTab, PackWithoutTheNewLines)
 {
