@@ -47,8 +47,10 @@ public:
     void Refresh(qint64 playlistId);
     void Rename(qint64 playlistId, const QString& name);
     void Remove(qint64 playlistId);
-    // Lists the library again (new texts, a changed library); open
-    // playlists stay open.
+    // Lists the library again (new texts, a changed library, a playlist read
+    // again); open playlists and groups stay open, as many channels of each
+    // group are listed as before, and the selected row stays selected (a
+    // channel read again under a new id is found by its name).
     void Rebuild();
 
     // The playlist of the selected row (itself, a group or a channel): 0 for none.
@@ -80,6 +82,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // What the user had open and selected, by playlist, group label and channel.
+    struct ViewState;
+    ViewState SaveViewState() const;
+    void RestoreViewState(const ViewState& state);
+    QModelIndex ChildByLabel(const QModelIndex& parent, const QString& label) const;
     void ShowStatus(qint64 playlistId, const QString& status, const QString& tip = QString());
     void OnFinished(qint64 playlistId, const RefreshOutcome& outcome);
     void StartRefresh(qint64 playlistId);
