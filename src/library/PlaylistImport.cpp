@@ -2,6 +2,7 @@
 
 #include "library/M3uReader.h"
 #include "library/SearchIndex.h"
+#include "library/SearchText.h"
 
 #include <QFile>
 #include <QLocale>
@@ -66,9 +67,10 @@ ImportSummary Run(UserLibrary& library, qint64 playlistId, const QString& filePa
     while (reader.Next(channel)) {
         if (cancel.load(std::memory_order_relaxed))
             return Failed(PlaylistProblem::Cancelled, {});
-        if (!replacement.Add(channel))
+        const QByteArray folded = searchtext::FoldName(channel.name);
+        if (!replacement.Add(channel, folded))
             return Failed(PlaylistProblem::LibraryError, replacement.ErrorMessage());
-        if (!searchRows.Add(library.Database().LastInsertId(), channel.name))
+        if (!searchRows.AddFolded(library.Database().LastInsertId(), folded))
             return Failed(PlaylistProblem::LibraryError, searchRows.ErrorMessage());
         if (progress && replacement.Count() % 1000 == 0)
             progress(replacement.Count());

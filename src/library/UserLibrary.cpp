@@ -6,6 +6,7 @@
 #include "library/LibrarySchema2.h"
 #include "library/M3uReader.h"
 #include "library/PlaylistFailureSchema.h"
+#include "library/SearchFoldedSchema.h"
 #include "library/SearchIndex.h"
 
 #include <QDir>
@@ -64,6 +65,7 @@ CREATE INDEX playlist_channels_by_group ON playlist_channels(playlist_id, group_
     guideschema::kMigration,
     favoriteheadersschema::kMigration,
     playlistfailureschema::kMigration,
+    searchfoldedschema::kMigration,
 };
 
 QDateTime FromSeconds(sqlite::Statement& s, int column)
@@ -448,7 +450,7 @@ bool ChannelReplacement::Begin()
     groups.Bind(1, playlistId);
     insert = db.Prepare(
         "INSERT INTO playlist_channels(playlist_id, position, group_position, name, logo, tvg_id, tvg_name, "
-        "channel_number, address, user_agent, referrer, origin) VALUES(?,?,?,?,?,?,?,?,?,?,?,?);");
+        "channel_number, address, user_agent, referrer, origin, folded) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?);");
     if (!channels.Run() || !groups.Run() || !insert.IsValid()) {
         error = db.ErrorMessage();
         return false;
@@ -456,7 +458,7 @@ bool ChannelReplacement::Begin()
     return true;
 }
 
-bool ChannelReplacement::Add(const PlaylistChannel& c)
+bool ChannelReplacement::Add(const PlaylistChannel& c, const QByteArray& folded)
 {
     if (!insert.IsValid())
         return false;
@@ -482,6 +484,7 @@ bool ChannelReplacement::Add(const PlaylistChannel& c)
     insert.Bind(10, c.userAgent);
     insert.Bind(11, c.referrer);
     insert.Bind(12, c.origin);
+    insert.BindUtf8(13, folded);
     const bool ok = insert.Run();
     insert.Reset();
     if (!ok) {

@@ -134,7 +134,8 @@ public:
     ~ChannelReplacement();
     // False when the playlist is gone or the library is busy or broken.
     bool Begin();
-    bool Add(const PlaylistChannel& channel);
+    // `folded` is the name as the search index folds it (SearchText.h).
+    bool Add(const PlaylistChannel& channel, const QByteArray& folded = {});
     bool Commit(const RefreshRecord& record);
     qint64 Count() const { return count; }
     QString ErrorMessage() const;
