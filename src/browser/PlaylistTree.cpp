@@ -231,23 +231,23 @@ void PlaylistTree::RestoreViewState(const ViewState& state)
         if (group.isValid() && state.channelRow >= 0) {
             // The same id, else (the playlist was read again) the same name,
             // nearest to the row it had.
-            QModelIndex byName;
+            QModelIndex match;
             int distance = INT_MAX;
             for (int row = 0; row < items->rowCount(group); ++row) {
                 const QModelIndex channel = items->index(row, 0, group);
                 if (channel.data(ChannelGroupModel::IsGroupRole).toBool())
                     continue;
                 if (channel.data(ChannelGroupModel::ChannelIdRole).toLongLong() == state.channelId) {
-                    byName = channel;
+                    match = channel;
                     break;
                 }
                 if (channel.data().toString() == state.channelName && std::abs(row - state.channelRow) < distance) {
-                    byName = channel;
+                    match = channel;
                     distance = std::abs(row - state.channelRow);
                 }
             }
-            if (byName.isValid())
-                selected = byName;
+            if (match.isValid())
+                selected = match;
         }
     }
     if (selected.isValid()) {
