@@ -4,6 +4,7 @@
 #include "app/MainLayout.h"
 #include "app/StatusText.h"
 #include "browser/CDlgAddPlaylist.h"
+#include "browser/PlaylistTree.h"
 #include "player/VideoWidget.h"
 #include "gui/Compositor.h"
 #include "platform/Folders.h"
@@ -432,6 +433,7 @@ void CLumivaneDlg::OpenStartTarget(const commandline::Parsed& startup)
         // scheme than http(s) cannot be downloaded and plays as any address.
         const QString source = CDlgAddPlaylist::SourceOf(startup.target);
         if (!source.isEmpty()) {
+            PlayIfAStream(startup);
             channelDlg.AddPlaylistSources({source});
             return;
         }
@@ -444,6 +446,28 @@ void CLumivaneDlg::OpenStartTarget(const commandline::Parsed& startup)
         }
     }
     PlayChannel(StartChannel(startup));
+}
+
+void CLumivaneDlg::PlayIfAStream(const commandline::Parsed& startup)
+{
+    // An address ending in .m3u8 is often a stream's own playlist (HLS):
+    // when its first read says so, it leaves the library and plays.
+    PlaylistTree* tree = channelDlg.Playlists();
+    if (startup.playlistIsFile || !tree || !tree->Refresher())
+        return;
+    const QString source = UserLibrary::NormaliseSource(startup.target);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(tree->Refresher(), &PlaylistRefresh::finished, this,
+                          [this, tree, source, startup, connection](qint64 id, const RefreshOutcome& outcome) {
+        const std::optional<PlaylistRecord> playlist = tree->Library().Playlist(id);
+        if (!playlist || playlist->source != source)
+            return;
+        disconnect(*connection);
+        if (outcome.summary.failure.problem != PlaylistProblem::Stream)
+            return;
+        tree->Remove(id);
+        PlayChannel(StartChannel(startup));
+    });
 }
 
 void CLumivaneDlg::PlayChannel(const Channel& channel)

@@ -52,7 +52,8 @@ public:
 
     // What the command line names: a playlist file or http(s) playlist
     // address is added to the Playlists tab (read again when it is there
-    // already), anything else plays.
+    // already), unless the address turns out to be a stream (HLS), which
+    // plays; anything else plays.
     void OpenStartTarget(const commandline::Parsed& startup);
 
     // What the parts report.
@@ -102,6 +103,7 @@ protected:
     void reject() override;
 
 private:
+    void PlayIfAStream(const commandline::Parsed& startup);
     void CreateAccelerators();
     void OnTimer(int id);
     void ConnectParts();

@@ -24,6 +24,8 @@ namespace {
 // Why a playlist could not be read, in the pack's language.
 QString FailureText(const CLanguage* pack, const PlaylistFailure& failure)
 {
+    if (pack && failure.problem == PlaylistProblem::Stream)
+        return pack->Text(CLanguage::PlaylistFailedStream);
     const int problem = int(failure.problem);
     constexpr int first = int(PlaylistProblem::InvalidAddress);
     constexpr int last = int(PlaylistProblem::LibraryError);

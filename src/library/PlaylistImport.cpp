@@ -50,9 +50,14 @@ ImportSummary Run(UserLibrary& library, qint64 playlistId, const QString& filePa
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return Failed(PlaylistProblem::CannotRead, file.errorString());
-    const ContentKind kind = SniffContent(file.peek(4096));
+    const QByteArray head = file.peek(4096);
+    const ContentKind kind = SniffContent(head);
     if (kind != ContentKind::Playlist)
         return Failed(PlaylistProblem::NotAPlaylist, ContentName(kind));
+    // The segments or variants of one stream (HLS) are not channels: the
+    // address plays as it is.
+    if (head.contains("#EXT-X-TARGETDURATION") || head.contains("#EXT-X-STREAM-INF"))
+        return Failed(PlaylistProblem::Stream, {});
 
     ChannelReplacement replacement(library, playlistId);
     if (!replacement.Begin())

@@ -23,6 +23,7 @@ enum class PlaylistProblem {
     CannotRead,        // a local file that cannot be read
     LibraryError,      // Library.db could not be written
     Cancelled,
+    Stream,            // a stream's own playlist (HLS), not a list of channels
 };
 
 struct PlaylistFailure {

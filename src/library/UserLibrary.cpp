@@ -198,7 +198,7 @@ PlaylistRecord UserLibrary::ReadPlaylist(sqlite::Statement& s) const
     // A code this program does not know (a damaged file) counts as none: the
     // English sentence is shown then.
     const int problem = s.Int(10);
-    if (problem > int(PlaylistProblem::None) && problem <= int(PlaylistProblem::Cancelled))
+    if (problem > int(PlaylistProblem::None) && problem <= int(PlaylistProblem::Stream))
         r.lastFailure = {PlaylistProblem(problem), s.Text(11)};
     return r;
 }

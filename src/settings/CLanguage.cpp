@@ -60,6 +60,7 @@ const QString builtInMessages[CLanguage::MessageCount] = {
     QStringLiteral("The library could not be written: %1"),
     QStringLiteral("Reconnecting... (attempt %1)"),
     QStringLiteral("The playlist file %1 could not be opened."),
+    QStringLiteral("This is a stream, not a list of channels."),
 };
 
 QString LineText(const tinyxml2::XMLElement* element)

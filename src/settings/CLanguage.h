@@ -72,6 +72,7 @@ public:
         PlaylistFailedLibraryError,
         Reconnecting,        // status line; %1 the attempt, from 1
         PlaylistFileNotOpened, // %1 the file
+        PlaylistFailedStream,
         MessageCount
     };
 

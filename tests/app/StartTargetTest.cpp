@@ -92,3 +92,19 @@ TEST_F(StartTarget, WhatIsNotAPlaylistToAddPlaysOrIsRefused)
     EXPECT_EQ(qint64(Tree().Library().Playlists().size()), playlists);
     EXPECT_EQ(boxes.size(), 1u);
 }
+
+// An .m3u8 address is often a stream's own playlist (HLS): it plays, and
+// the library keeps nothing of it.
+TEST_F(StartTarget, AStreamsOwnPlaylistPlays)
+{
+    Start();
+    Write("live.m3u8", "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nsegment0.ts\n");
+    LocalHttpServer server(config.path());
+    ASSERT_TRUE(server.Start());
+    const QString address = server.Url("live.m3u8");
+    Open(address);
+    ASSERT_EVENTUALLY(window->CurrentChannel().address == address, 10000);
+    EXPECT_EQ(window->CurrentChannel().origin, streamaddress::Origin::Outside);
+    ASSERT_EVENTUALLY(!Tree().Library().FindBySource(address), 5000);
+    EXPECT_TRUE(boxes.empty());
+}
