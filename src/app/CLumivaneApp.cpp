@@ -6,33 +6,9 @@
 #include "gui/MessageBox.h"
 #include "platform/TerminationSignals.h"
 
-#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
-#include <QUrl>
 #include <clocale>
-
-namespace {
-
-// The channel the command line names: a local file is the user's own entry;
-// an address goes through the allow-list as one from outside, and is shown
-// without credentials.
-Channel StartChannel(const commandline::Parsed& startup)
-{
-    Channel channel;
-    channel.address = startup.target;
-    const bool file = startup.kind == commandline::TargetKind::File || startup.playlistIsFile;
-    if (file) {
-        channel.name = QFileInfo(startup.target).fileName();
-        channel.origin = streamaddress::Origin::User;
-    } else {
-        channel.name = QUrl(startup.target).toDisplayString(QUrl::RemoveUserInfo);
-        channel.origin = streamaddress::Origin::Outside;
-    }
-    return channel;
-}
-
-} // namespace
 
 CLumivaneApp::CLumivaneApp(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -70,9 +46,9 @@ int CLumivaneApp::Run(const commandline::Parsed& startup)
     DesktopLink desktop(mainWindow, QDBusConnection::sessionBus());
     if (startup.kind != commandline::TargetKind::None) {
         // Queued, so it runs once the window's loop has shown it.
-        QTimer::singleShot(0, &mainWindow, [window, channel = StartChannel(startup)] {
+        QTimer::singleShot(0, &mainWindow, [window, startup] {
             if (window)
-                window->PlayChannel(channel);
+                window->OpenStartTarget(startup);
         });
     } else {
         // The last channel, when the user chose to start with it; a channel

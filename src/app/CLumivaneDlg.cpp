@@ -5,6 +5,8 @@
 #include "app/StatusText.h"
 #include "browser/ChannelResolver.h"
 #include "browser/GuideService.h"
+#include "browser/CDlgAddPlaylist.h"
+#include "browser/PlaylistTree.h"
 #include "player/VideoWidget.h"
 #include "gui/Compositor.h"
 #include "platform/Folders.h"
@@ -29,7 +31,9 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QKeyEvent>
@@ -37,6 +41,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QTimer>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -521,6 +526,73 @@ void CLumivaneDlg::OnMuteToggled(bool muted)
 {
     settings.soundMute = muted ? 1 : 0;
     player.put_volume(muted ? 0 : player.lastVolume);
+}
+
+namespace {
+
+// The channel the command line names: a local file is the user's own entry;
+// an address goes through the allow-list as one from outside, and is shown
+// without credentials.
+Channel StartChannel(const commandline::Parsed& startup)
+{
+    Channel channel;
+    channel.address = startup.target;
+    if (startup.kind == commandline::TargetKind::File) {
+        channel.name = QFileInfo(startup.target).fileName();
+        channel.origin = streamaddress::Origin::User;
+    } else {
+        channel.name = QUrl(startup.target).toDisplayString(QUrl::RemoveUserInfo);
+        channel.origin = streamaddress::Origin::Outside;
+    }
+    return channel;
+}
+
+} // namespace
+
+void CLumivaneDlg::OpenStartTarget(const commandline::Parsed& startup)
+{
+    if (startup.kind == commandline::TargetKind::None)
+        return;
+    if (startup.kind == commandline::TargetKind::Playlist) {
+        // As the add-playlist dialog takes it; a playlist address of another
+        // scheme than http(s) cannot be downloaded and plays as any address.
+        const QString source = CDlgAddPlaylist::SourceOf(startup.target);
+        if (!source.isEmpty()) {
+            PlayIfAStream(startup);
+            channelDlg.AddPlaylistSources({source});
+            return;
+        }
+        if (startup.playlistIsFile) {
+            messagebox::Show(this,
+                             languagePack.Text(CLanguage::PlaylistFileNotOpened)
+                                 .arg(QDir::toNativeSeparators(startup.target)),
+                             productinfo::name.toString(), messagebox::Icon::Warning);
+            return;
+        }
+    }
+    PlayChannel(StartChannel(startup));
+}
+
+void CLumivaneDlg::PlayIfAStream(const commandline::Parsed& startup)
+{
+    // An address ending in .m3u8 is often a stream's own playlist (HLS):
+    // when its first read says so, it leaves the library and plays.
+    PlaylistTree* tree = channelDlg.Playlists();
+    if (startup.playlistIsFile || !tree || !tree->Refresher())
+        return;
+    const QString source = UserLibrary::NormaliseSource(startup.target);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(tree->Refresher(), &PlaylistRefresh::finished, this,
+                          [this, tree, source, startup, connection](qint64 id, const RefreshOutcome& outcome) {
+        const std::optional<PlaylistRecord> playlist = tree->Library().Playlist(id);
+        if (!playlist || playlist->source != source)
+            return;
+        disconnect(*connection);
+        if (outcome.summary.failure.problem != PlaylistProblem::Stream)
+            return;
+        tree->Remove(id);
+        PlayChannel(StartChannel(startup));
+    });
 }
 
 void CLumivaneDlg::PlayChannel(const Channel& channel)

@@ -9,6 +9,7 @@
 #include "library/LibraryWorker.h"
 #include "library/PlaybackMemory.h"
 #include "library/UserLibrary.h"
+#include "platform/CommandLine.h"
 #include "platform/TimerSet.h"
 #include "player/PlayerSession.h"
 #include "player/VideoWidget.h"
@@ -60,6 +61,12 @@ public:
 
     // The numbered commands of the menus, the context menu and the shortcuts.
     void OnCommand(int id);
+
+    // What the command line names: a playlist file or http(s) playlist
+    // address is added to the Playlists tab (read again when it is there
+    // already), unless the address turns out to be a stream (HLS), which
+    // plays; anything else plays.
+    void OpenStartTarget(const commandline::Parsed& startup);
 
     // What the parts report.
     void PlayChannel(const Channel& channel);   // a channel outside any list
@@ -119,6 +126,7 @@ protected:
     void reject() override;
 
 private:
+    void PlayIfAStream(const commandline::Parsed& startup);
     void CreateAccelerators();
     void OnTimer(int id);
     void ConnectParts();

@@ -547,6 +547,10 @@ Channel CChannelDlg::Resolve(const ChannelRef& channel) const
     Channel resolved =
         ChannelResolver(&database, favorites, playlists && playlists->IsOpen() ? &playlists->Library() : nullptr)
             .Resolve(channel);
+    // A typed-in favourite may have come from a playlist with header fields.
+    if (channel.source == ChannelSource::Favorite && resolved.origin == streamaddress::Origin::User && playlists
+        && resolved.headers.IsEmpty())
+        resolved.headers = playlists->FavoriteHeadersFor(resolved.address);
     // A playlist channel's guide is found by its id in the playlist; other
     // channels are matched by name.
     if (channel.source == ChannelSource::Playlist && !resolved.address.isEmpty()) {
@@ -622,6 +626,8 @@ void CChannelDlg::AddPlaylistChannelToFavorites()
     Button(ID_ADD_TO_FAVORITES)->setEnabled(false);
     // As the add-channel dialog adds it: a name and the address typed in.
     favorites->Append(channel->name, CFavorites::TypedInIcon, QByteArray(), channel->address);
+    // Favorites.xml has no room for the header fields: the library keeps them.
+    playlists->RememberFavoriteHeaders(channel->address, channel->headers);
     AppendListItem(channel->name, CFavorites::TypedInIcon);
     SaveFavorites();
 }
@@ -645,13 +651,20 @@ bool CChannelDlg::AddDroppedPlaylists(const QMimeData& data)
     const QStringList sources = CDlgAddPlaylist::DroppedSources(data);
     if (sources.isEmpty() || !created)
         return false;
+    AddPlaylistSources(sources);
+    return true;
+}
+
+void CChannelDlg::AddPlaylistSources(const QStringList& sources)
+{
+    if (!created)
+        return;
     ShowAndFocus();
     // The new playlist shows in its tab, not behind search results.
     search->Clear();
     tabs->setCurrentIndex(TabPlaylists);
     for (const QString& source : sources)
         playlists->Add(CDlgAddPlaylist::NameFor(source), source);
-    return true;
 }
 
 GuideService* CChannelDlg::Guides() const
@@ -746,8 +759,12 @@ void CChannelDlg::NewFavorite()
 void CChannelDlg::DeleteFavorite()
 {
     const int row = SelectedRow();
+    const QString address = favorites && row >= 0 && row < favorites->Size() ? favorites->favoriteUrls[row] : QString();
     if (row < 0 || !favorites || !favorites->Remove(row))
         return;
+    // The header fields kept for its address go with the last favourite of it.
+    if (!address.isEmpty() && !favorites->favoriteUrls.contains(address))
+        playlists->RememberFavoriteHeaders(address, {});
     delete list->takeItem(row);
     const int next = favoriterules::RowAfterDelete(row, list->count());
     if (next >= 0)

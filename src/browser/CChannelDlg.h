@@ -118,6 +118,10 @@ public:
     // Adds the playlist files and addresses among dropped data; false when
     // there are none.
     bool AddDroppedPlaylists(const QMimeData& data);
+    // Adds playlists by their sources (as CDlgAddPlaylist::SourceOf gives
+    // them), each named after its file or address, or reads one again when
+    // its source is already listed; shows the Playlists tab.
+    void AddPlaylistSources(const QStringList& sources);
 
     // Puts the cursor in the search field (Ctrl+F).
     void FocusSearch();

@@ -5,6 +5,7 @@
 #include "catalogue/ChannelName.h"
 #include "gui/Modal.h"
 #include "gui/PlainToolTip.h"
+#include "library/FavoriteHeaders.h"
 #include "library/PlaylistGroupSource.h"
 #include "library/PlaylistImporter.h"
 #include "library/RefreshPolicy.h"
@@ -15,12 +16,16 @@
 #include <QLocale>
 #include <QMenu>
 #include <QSet>
+#include <climits>
+#include <cstdlib>
 
 namespace {
 
 // Why a playlist could not be read, in the pack's language.
 QString FailureText(const CLanguage* pack, const PlaylistFailure& failure)
 {
+    if (pack && failure.problem == PlaylistProblem::Stream)
+        return pack->Text(CLanguage::PlaylistFailedStream);
     const int problem = int(failure.problem);
     constexpr int first = int(PlaylistProblem::InvalidAddress);
     constexpr int last = int(PlaylistProblem::LibraryError);
@@ -114,10 +119,11 @@ bool PlaylistTree::Open(const QString& path)
         return texts;
     });
     connect(guides.get(), &GuideService::guideChanged, groups, &ChannelGroupModel::GuideChanged);
+    // A failure of an earlier run, said in today's pack.
     for (const PlaylistRecord& playlist : library.Playlists()) {
-        if (!playlist.lastError.isEmpty())
-            items->statuses.insert(playlist.id, {pack->Text(CLanguage::PlaylistNotRefreshed).arg(playlist.lastError),
-                                                 playlist.lastError});
+        const QString reason = playlist.lastFailure ? FailureText(pack, playlist.lastFailure) : playlist.lastError;
+        if (!reason.isEmpty())
+            items->statuses.insert(playlist.id, {pack->Text(CLanguage::PlaylistNotRefreshed).arg(reason), reason});
     }
     Rebuild();
     return true;
@@ -135,17 +141,121 @@ void PlaylistTree::RefreshDue()
     }
 }
 
+struct PlaylistTree::ViewState {
+    struct OpenGroup {
+        qint64 playlist = 0;
+        QString label;
+        int listed = 0; // channel rows the view had
+    };
+    QSet<qint64> openPlaylists;
+    std::vector<OpenGroup> openGroups;
+    // The selected row: a playlist, one of its groups, or a channel of one.
+    qint64 playlist = 0;
+    QString group;
+    qint64 channelId = 0;
+    QString channelName;
+    int channelRow = -1;
+};
+
+PlaylistTree::ViewState PlaylistTree::SaveViewState() const
+{
+    ViewState state;
+    for (int row = 0; row < items->rowCount(); ++row) {
+        const QModelIndex top = items->index(row, 0);
+        if (!isExpanded(top))
+            continue;
+        const qint64 id = items->PlaylistId(top);
+        state.openPlaylists.insert(id);
+        for (int child = 0; child < items->rowCount(top); ++child) {
+            const QModelIndex group = items->index(child, 0, top);
+            if (isExpanded(group))
+                state.openGroups.push_back({id, group.data().toString(), items->rowCount(group)});
+        }
+    }
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return state;
+    state.playlist = items->PlaylistId(current);
+    if (!current.parent().isValid())
+        return state;
+    const bool channel = !current.data(ChannelGroupModel::IsGroupRole).toBool();
+    const QModelIndex group = channel ? current.parent() : current;
+    state.group = group.data().toString();
+    if (channel) {
+        state.channelId = current.data(ChannelGroupModel::ChannelIdRole).toLongLong();
+        state.channelName = current.data().toString();
+        state.channelRow = current.row();
+    }
+    return state;
+}
+
+QModelIndex PlaylistTree::ChildByLabel(const QModelIndex& parent, const QString& label) const
+{
+    for (int row = 0; row < items->rowCount(parent); ++row) {
+        const QModelIndex child = items->index(row, 0, parent);
+        if (child.data(ChannelGroupModel::IsGroupRole).toBool() && child.data().toString() == label)
+            return child;
+    }
+    return QModelIndex();
+}
+
+void PlaylistTree::RestoreViewState(const ViewState& state)
+{
+    for (qint64 id : state.openPlaylists) {
+        if (const QModelIndex index = PlaylistIndex(id); index.isValid())
+            expand(index);
+    }
+    for (const ViewState::OpenGroup& open : state.openGroups) {
+        const QModelIndex group = ChildByLabel(PlaylistIndex(open.playlist), open.label);
+        if (!group.isValid())
+            continue;
+        // As many channels as were listed, so the selection and the place
+        // in a long group are there again.
+        while (items->rowCount(group) < open.listed && items->canFetchMore(group))
+            items->fetchMore(group);
+        expand(group);
+    }
+
+    QModelIndex selected = PlaylistIndex(state.playlist);
+    if (selected.isValid() && !state.group.isEmpty()) {
+        const QModelIndex group = ChildByLabel(selected, state.group);
+        selected = group.isValid() ? group : selected;
+        if (group.isValid() && state.channelRow >= 0) {
+            // The same id, else (the playlist was read again) the same name,
+            // nearest to the row it had.
+            QModelIndex match;
+            int distance = INT_MAX;
+            for (int row = 0; row < items->rowCount(group); ++row) {
+                const QModelIndex channel = items->index(row, 0, group);
+                if (channel.data(ChannelGroupModel::IsGroupRole).toBool())
+                    continue;
+                if (channel.data(ChannelGroupModel::ChannelIdRole).toLongLong() == state.channelId) {
+                    match = channel;
+                    break;
+                }
+                if (channel.data().toString() == state.channelName && std::abs(row - state.channelRow) < distance) {
+                    match = channel;
+                    distance = std::abs(row - state.channelRow);
+                }
+            }
+            if (match.isValid())
+                selected = match;
+        }
+    }
+    if (selected.isValid()) {
+        setCurrentIndex(selected);
+        scrollTo(selected);
+    }
+}
+
 void PlaylistTree::Rebuild()
 {
-    // Open playlists and the selected one stay so across the rebuild.
-    QSet<qint64> expanded;
-    for (int row = 0; row < items->rowCount(); ++row) {
-        const QModelIndex index = items->index(row, 0);
-        if (isExpanded(index))
-            expanded.insert(items->PlaylistId(index));
+    ViewState state = SaveViewState();
+    if (selectAfterRebuild) {
+        state.playlist = selectAfterRebuild;
+        state.group.clear();
+        state.channelRow = -1;
     }
-    qint64 selected = selectAfterRebuild ? selectAfterRebuild : SelectedPlaylist();
-    const bool selectedWasPlaylist = selectAfterRebuild || (currentIndex().isValid() && !currentIndex().parent().isValid());
     selectAfterRebuild = 0;
 
     groups->Clear();
@@ -160,16 +270,7 @@ void PlaylistTree::Rebuild()
                              QVariant(group.position));
         }
     }
-    for (qint64 id : expanded) {
-        if (const QModelIndex index = PlaylistIndex(id); index.isValid())
-            expand(index);
-    }
-    if (selected && selectedWasPlaylist) {
-        if (const QModelIndex index = PlaylistIndex(selected); index.isValid()) {
-            setCurrentIndex(index);
-            scrollTo(index);
-        }
-    }
+    RestoreViewState(state);
     emit selectionChanged();
 }
 
@@ -261,6 +362,25 @@ ZapList PlaylistTree::GroupList(qint64 playlistId, int groupPosition)
 QString PlaylistTree::Status(qint64 playlistId) const
 {
     return items->statuses.value(playlistId).text;
+}
+
+void PlaylistTree::RememberFavoriteHeaders(const QString& address, const StreamHeaders& headers)
+{
+    if (!importer || address.isEmpty())
+        return;
+    favoriteHeadersWritten.insert(address, headers);
+    importer->RunOnWorker([address, headers](UserLibrary* worker) {
+        if (worker)
+            FavoriteHeaders(worker->Database()).Remember(address, headers);
+    });
+}
+
+StreamHeaders PlaylistTree::FavoriteHeadersFor(const QString& address) const
+{
+    const auto written = favoriteHeadersWritten.constFind(address);
+    if (written != favoriteHeadersWritten.cend())
+        return *written;
+    return library.IsOpen() ? FavoriteHeaders(library.Database()).For(address) : StreamHeaders{};
 }
 
 void PlaylistTree::ShowStatus(qint64 playlistId, const QString& status, const QString& tip)

@@ -53,8 +53,10 @@ public:
     void Refresh(qint64 playlistId);
     void Rename(qint64 playlistId, const QString& name);
     void Remove(qint64 playlistId);
-    // Lists the library again (new texts, a changed library); open
-    // playlists stay open.
+    // Lists the library again (new texts, a changed library, a playlist read
+    // again); open playlists and groups stay open, as many channels of each
+    // group are listed as before, and the selected row stays selected (a
+    // channel read again under a new id is found by its name).
     void Rebuild();
 
     // The playlist of the selected row (itself, a group or a channel): 0 for none.
@@ -69,6 +71,12 @@ public:
     QModelIndex PlaylistIndex(qint64 playlistId) const;
     // What a playlist's item says beside its name: progress or failure.
     QString Status(qint64 playlistId) const;
+
+    // The header fields of a favourite added from a playlist, kept in the
+    // library by its address (written on the worker; what this run wrote is
+    // known at once). Empty headers forget the address.
+    void RememberFavoriteHeaders(const QString& address, const StreamHeaders& headers);
+    StreamHeaders FavoriteHeadersFor(const QString& address) const;
     UserLibrary& Library() { return library; }
     PlaylistRefresh* Refresher() const { return refresh.get(); }
     // The programme guides; null until the library is open.
@@ -87,6 +95,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // What the user had open and selected, by playlist, group label and channel.
+    struct ViewState;
+    ViewState SaveViewState() const;
+    void RestoreViewState(const ViewState& state);
+    QModelIndex ChildByLabel(const QModelIndex& parent, const QString& label) const;
     void ShowStatus(qint64 playlistId, const QString& status, const QString& tip = QString());
     void OnFinished(qint64 playlistId, const RefreshOutcome& outcome);
     void StartRefresh(qint64 playlistId);
@@ -103,4 +116,5 @@ private:
     PlaylistItems* items = nullptr;
     qint64 selectAfterRebuild = 0;
     std::map<std::pair<qint64, int>, ZapList> groupLists;
+    QHash<QString, StreamHeaders> favoriteHeadersWritten;
 };

@@ -59,6 +59,13 @@ struct Source {
     QString title;
 };
 
+bool HasTable(sqlite::Database& db, const QString& name)
+{
+    sqlite::Statement s = db.Prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?;");
+    s.Bind(1, name);
+    return s.IsValid() && s.Step() == SQLITE_ROW;
+}
+
 int Interrupt(void* context)
 {
     const auto* superseded = static_cast<const std::function<bool()>*>(context);
@@ -112,7 +119,16 @@ SearchResults ChannelSearch::Find(const QString& query, int limit, const std::fu
     for (const Source& source : sources) {
         // A bare statement: this loop reads every match of the source.
         sqlite3_stmt* s = nullptr;
-        const QByteArray sql = QStringLiteral("SELECT n.id, n.folded FROM %1 JOIN %1_names n ON n.id=%1.rowid WHERE %1 MATCH ?;").arg(source.table).toUtf8();
+        // A playlist's folded names are in its channels' rows, unless its
+        // index was written with a names table of its own (before the
+        // channels kept them).
+        const bool namesInChannels = source.kind == SourceKind::Playlist && !HasTable(db, source.table + "_names");
+        const QByteArray sql =
+            (namesInChannels
+                 ? QStringLiteral("SELECT c.id, c.folded FROM %1 JOIN playlist_channels c ON c.id=%1.rowid WHERE %1 MATCH ?;")
+                 : QStringLiteral("SELECT n.id, n.folded FROM %1 JOIN %1_names n ON n.id=%1.rowid WHERE %1 MATCH ?;"))
+                .arg(source.table)
+                .toUtf8();
         if (sqlite3_prepare_v2(db.Handle(), sql.constData(), -1, &s, nullptr) != SQLITE_OK)
             continue;
         const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(s, &sqlite3_finalize);

@@ -2,6 +2,7 @@
 
 #include "library/M3uReader.h"
 #include "library/SearchIndex.h"
+#include "library/SearchText.h"
 
 #include <QFile>
 #include <QLocale>
@@ -49,9 +50,14 @@ ImportSummary Run(UserLibrary& library, qint64 playlistId, const QString& filePa
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return Failed(PlaylistProblem::CannotRead, file.errorString());
-    const ContentKind kind = SniffContent(file.peek(4096));
+    const QByteArray head = file.peek(4096);
+    const ContentKind kind = SniffContent(head);
     if (kind != ContentKind::Playlist)
         return Failed(PlaylistProblem::NotAPlaylist, ContentName(kind));
+    // The segments or variants of one stream (HLS) are not channels: the
+    // address plays as it is.
+    if (head.contains("#EXT-X-TARGETDURATION") || head.contains("#EXT-X-STREAM-INF"))
+        return Failed(PlaylistProblem::Stream, {});
 
     ChannelReplacement replacement(library, playlistId);
     if (!replacement.Begin())
@@ -66,9 +72,10 @@ ImportSummary Run(UserLibrary& library, qint64 playlistId, const QString& filePa
     while (reader.Next(channel)) {
         if (cancel.load(std::memory_order_relaxed))
             return Failed(PlaylistProblem::Cancelled, {});
-        if (!replacement.Add(channel))
+        const QByteArray folded = searchtext::FoldName(channel.name);
+        if (!replacement.Add(channel, folded))
             return Failed(PlaylistProblem::LibraryError, replacement.ErrorMessage());
-        if (!searchRows.Add(library.Database().LastInsertId(), channel.name))
+        if (!searchRows.AddFolded(library.Database().LastInsertId(), folded))
             return Failed(PlaylistProblem::LibraryError, searchRows.ErrorMessage());
         if (progress && replacement.Count() % 1000 == 0)
             progress(replacement.Count());

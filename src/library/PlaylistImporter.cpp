@@ -90,10 +90,10 @@ void PlaylistImporter::MarkRefreshed(qint64 id, const QDateTime& when)
     });
 }
 
-void PlaylistImporter::RecordFailure(qint64 id, const QString& reason)
+void PlaylistImporter::RecordFailure(qint64 id, const PlaylistFailure& failure)
 {
-    Post([this, id, reason](UserLibrary* lib) {
-        const bool ok = lib && lib->RecordFailure(id, reason);
+    Post([this, id, failure](UserLibrary* lib) {
+        const bool ok = lib && lib->RecordFailure(id, failure);
         QMetaObject::invokeMethod(this, [this, id, ok] { emit written(id, ok); }, Qt::QueuedConnection);
     });
 }

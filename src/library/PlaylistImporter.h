@@ -25,7 +25,7 @@ public:
     // `source` is the playlist's address or path, for relative lines.
     void Import(qint64 playlistId, const QString& filePath, const QString& source, const RefreshRecord& record = {});
     void MarkRefreshed(qint64 playlistId, const QDateTime& when);
-    void RecordFailure(qint64 playlistId, const QString& reason);
+    void RecordFailure(qint64 playlistId, const PlaylistFailure& failure);
     void Rename(qint64 playlistId, const QString& name);
     // Cancels the playlist's imports first.
     void Remove(qint64 playlistId);

@@ -36,6 +36,8 @@ QString DescribeFailure(const PlaylistFailure& f)
         return QStringLiteral("The library could not be written: %1").arg(d);
     case PlaylistProblem::Cancelled:
         return QStringLiteral("Cancelled.");
+    case PlaylistProblem::Stream:
+        return QStringLiteral("This is a stream, not a list of channels.");
     }
     return d;
 }

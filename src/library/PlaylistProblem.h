@@ -5,6 +5,7 @@
 
 // Why reading a playlist failed, as a code the window can translate, and
 // the detail (a status code, a host name, the library's message) beside it.
+// Library.db keeps the code by number: new problems go at the end.
 enum class PlaylistProblem {
     None,
     InvalidAddress,    // not an http(s) address
@@ -22,6 +23,7 @@ enum class PlaylistProblem {
     CannotRead,        // a local file that cannot be read
     LibraryError,      // Library.db could not be written
     Cancelled,
+    Stream,            // a stream's own playlist (HLS), not a list of channels
 };
 
 struct PlaylistFailure {

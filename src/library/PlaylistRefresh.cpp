@@ -106,7 +106,7 @@ void PlaylistRefresh::Fail(qint64 id, const PlaylistFailure& failure)
 {
     // A cancel is the user's choice, not a fault of the playlist.
     if (failure.problem != PlaylistProblem::Cancelled)
-        importer.RecordFailure(id, DescribeFailure(failure));
+        importer.RecordFailure(id, failure);
     RefreshOutcome outcome;
     outcome.summary.failure = failure;
     End(id, outcome);

@@ -51,26 +51,46 @@ bool TableWriter::Begin(SourceKind k, qint64 id)
     // The full-text table holds the trigram tokens only (no positions:
     // every candidate is checked against its folded name anyway); the names
     // sit in a plain table beside it, which a search reads faster by id.
-    const QString create = QStringLiteral(
+    QString create = QStringLiteral(
         "DROP TABLE IF EXISTS %1; DROP TABLE IF EXISTS %1_names; "
         "CREATE VIRTUAL TABLE %1 USING fts5(folded, content='', tokenize='trigram case_sensitive 1', detail=none, "
-        "columnsize=0); "
-        "CREATE TABLE %1_names(id INTEGER PRIMARY KEY, folded TEXT NOT NULL, name TEXT NOT NULL, grp TEXT NOT NULL, "
-        "extra TEXT NOT NULL);").arg(table);
+        "columnsize=0);").arg(table);
+    if (kind != SourceKind::Playlist) {
+        create += QStringLiteral("CREATE TABLE %1_names(id INTEGER PRIMARY KEY, folded TEXT NOT NULL, name TEXT NOT "
+                                 "NULL, grp TEXT NOT NULL, extra TEXT NOT NULL);").arg(table);
+    }
     if (!Exec(db, create))
         return Fail();
     tokens = db.Prepare(QStringLiteral("INSERT INTO %1(rowid, folded) VALUES(?,?);").arg(table).toUtf8().constData());
+    if (!tokens.IsValid())
+        return Fail();
+    if (kind == SourceKind::Playlist)
+        return true;
     insert = db.Prepare(QStringLiteral("INSERT INTO %1_names(id, folded, name, grp, extra) VALUES(?,?,?,?,?);")
                             .arg(table)
                             .toUtf8()
                             .constData());
-    if (!tokens.IsValid())
-        return Fail();
     return insert.IsValid() || Fail();
+}
+
+bool TableWriter::AddFolded(qint64 rowid, const QByteArray& folded)
+{
+    if (!tokens.IsValid())
+        return false;
+    tokens.Bind(1, rowid);
+    tokens.BindUtf8(2, folded);
+    const bool ok = tokens.Run();
+    tokens.Reset();
+    if (!ok)
+        return Fail();
+    ++count;
+    return true;
 }
 
 bool TableWriter::Add(qint64 rowid, const QString& name, const QString& group, const QString& extra)
 {
+    if (kind == SourceKind::Playlist)
+        return false; // the channel's row keeps its folded name: AddFolded
     if (!insert.IsValid())
         return false;
     const QByteArray folded = searchtext::FoldName(name);
@@ -82,8 +102,7 @@ bool TableWriter::Add(qint64 rowid, const QString& name, const QString& group, c
         return Fail();
     insert.Bind(1, rowid);
     insert.BindUtf8(2, folded);
-    // A playlist channel's name and group are read from its own table.
-    insert.Bind(3, kind == SourceKind::Playlist ? QString() : name);
+    insert.Bind(3, name);
     insert.Bind(4, group);
     insert.Bind(5, extra);
     const bool ok = insert.Run();

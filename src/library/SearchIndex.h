@@ -9,7 +9,8 @@
 
 // Writing the search index of Library.db: per source, a full-text table of
 // trigram tokens over the folded names (see SearchText.h) and a plain table
-// of the names, both replaced whole.
+// of the names, both replaced whole. A playlist has the full-text table only:
+// its channels' rows keep their folded names.
 // Every function works on the caller's connection; the ones that replace a
 // source run inside a transaction of their own unless one is open already,
 // so a playlist import replaces its index rows in its own transaction.
@@ -30,6 +31,9 @@ public:
     // for sources whose details live nowhere else in the library (catalogue:
     // genre and country keys; favourites: the address).
     bool Add(qint64 rowid, const QString& name, const QString& group = {}, const QString& extra = {});
+    // A playlist channel: its tokens only, from its folded name, which its
+    // own row in playlist_channels keeps.
+    bool AddFolded(qint64 rowid, const QByteArray& folded);
     // Records the source in search_sources, with the file stamp for the
     // catalogue.
     bool Finish(const QString& originPath = {}, qint64 originSize = -1, qint64 originModified = -1);

@@ -1,10 +1,13 @@
 #include "library/UserLibrary.h"
 
+#include "library/FavoriteHeadersSchema.h"
 #include "library/GuideSchema.h"
 #include "library/LibraryLog.h"
 #include "library/LibrarySchema2.h"
 #include "library/M3uReader.h"
 #include "library/PreferencesSchema.h"
+#include "library/PlaylistFailureSchema.h"
+#include "library/SearchFoldedSchema.h"
 #include "library/SearchIndex.h"
 
 #include <QDir>
@@ -62,6 +65,9 @@ CREATE INDEX playlist_channels_by_group ON playlist_channels(playlist_id, group_
     kLibrarySchema2,
     guideschema::kMigration,
     preferencesschema::kMigration,
+    favoriteheadersschema::kMigration,
+    playlistfailureschema::kMigration,
+    searchfoldedschema::kMigration,
 };
 
 QDateTime FromSeconds(sqlite::Statement& s, int column)
@@ -70,8 +76,8 @@ QDateTime FromSeconds(sqlite::Statement& s, int column)
 }
 
 constexpr const char* kPlaylistColumns =
-    "SELECT id, name, source, added, refreshed, etag, last_modified, last_error, guide_addresses, channel_count "
-    "FROM playlists ";
+    "SELECT id, name, source, added, refreshed, etag, last_modified, last_error, guide_addresses, channel_count, "
+    "last_problem, last_problem_detail FROM playlists ";
 
 } // namespace
 
@@ -191,6 +197,11 @@ PlaylistRecord UserLibrary::ReadPlaylist(sqlite::Statement& s) const
     r.lastError = s.Text(7);
     r.guideAddresses = s.Text(8).split(u'\n', Qt::SkipEmptyParts);
     r.channelCount = s.Int64(9);
+    // A code this program does not know (a damaged file) counts as none: the
+    // English sentence is shown then.
+    const int problem = s.Int(10);
+    if (problem > int(PlaylistProblem::None) && problem <= int(PlaylistProblem::Stream))
+        r.lastFailure = {PlaylistProblem(problem), s.Text(11)};
     return r;
 }
 
@@ -416,17 +427,22 @@ std::optional<StoredChannel> UserLibrary::Channel(qint64 channelId)
 
 bool UserLibrary::MarkRefreshed(qint64 playlistId, const QDateTime& when)
 {
-    sqlite::Statement s = db.Prepare("UPDATE playlists SET refreshed=?, last_error=NULL WHERE id=?;");
+    sqlite::Statement s = db.Prepare(
+        "UPDATE playlists SET refreshed=?, last_error=NULL, last_problem=0, last_problem_detail='' WHERE id=?;");
     s.Bind(1, when.toSecsSinceEpoch());
     s.Bind(2, playlistId);
     return s.Run() && db.Changes() == 1;
 }
 
-bool UserLibrary::RecordFailure(qint64 playlistId, const QString& reason)
+bool UserLibrary::RecordFailure(qint64 playlistId, const PlaylistFailure& failure)
 {
-    sqlite::Statement s = db.Prepare("UPDATE playlists SET last_error=? WHERE id=?;");
+    sqlite::Statement s =
+        db.Prepare("UPDATE playlists SET last_error=?, last_problem=?, last_problem_detail=? WHERE id=?;");
+    const QString reason = DescribeFailure(failure);
     s.Bind(1, reason.isEmpty() ? QStringLiteral("failed") : reason);
-    s.Bind(2, playlistId);
+    s.Bind(2, int(failure.problem));
+    s.Bind(3, failure.detail);
+    s.Bind(4, playlistId);
     return s.Run() && db.Changes() == 1;
 }
 
@@ -464,7 +480,7 @@ bool ChannelReplacement::Begin()
     groups.Bind(1, playlistId);
     insert = db.Prepare(
         "INSERT INTO playlist_channels(playlist_id, position, group_position, name, logo, tvg_id, tvg_name, "
-        "channel_number, address, user_agent, referrer, origin) VALUES(?,?,?,?,?,?,?,?,?,?,?,?);");
+        "channel_number, address, user_agent, referrer, origin, folded) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?);");
     if (!channels.Run() || !groups.Run() || !insert.IsValid()) {
         error = db.ErrorMessage();
         return false;
@@ -472,7 +488,7 @@ bool ChannelReplacement::Begin()
     return true;
 }
 
-bool ChannelReplacement::Add(const PlaylistChannel& c)
+bool ChannelReplacement::Add(const PlaylistChannel& c, const QByteArray& folded)
 {
     if (!insert.IsValid())
         return false;
@@ -498,6 +514,7 @@ bool ChannelReplacement::Add(const PlaylistChannel& c)
     insert.Bind(10, c.userAgent);
     insert.Bind(11, c.referrer);
     insert.Bind(12, c.origin);
+    insert.BindUtf8(13, folded);
     const bool ok = insert.Run();
     insert.Reset();
     if (!ok) {
@@ -527,8 +544,8 @@ bool ChannelReplacement::Commit(const RefreshRecord& record)
         group.Reset();
     }
     sqlite::Statement playlist = db.Prepare(
-        "UPDATE playlists SET refreshed=?, etag=?, last_modified=?, last_error=NULL, guide_addresses=?, "
-        "channel_count=? WHERE id=?;");
+        "UPDATE playlists SET refreshed=?, etag=?, last_modified=?, last_error=NULL, last_problem=0, "
+        "last_problem_detail='', guide_addresses=?, channel_count=? WHERE id=?;");
     playlist.Bind(1, record.when.toSecsSinceEpoch());
     playlist.BindOptional(2, record.etag.isEmpty() ? QString() : record.etag);
     playlist.BindOptional(3, record.lastModified.isEmpty() ? QString() : record.lastModified);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/PlaylistChannel.h"
+#include "library/PlaylistProblem.h"
 #include "catalogue/Sqlite.h"
 
 #include <QDateTime>
@@ -18,7 +19,10 @@ struct PlaylistRecord {
     QDateTime refreshed;   // last successful read; null when never read
     QString etag;          // the server's validators for a conditional refresh
     QString lastModified;
-    QString lastError;     // why the last refresh failed; empty after a success
+    QString lastError;     // why the last refresh failed, in English; empty after a success
+    // The same as a code and its detail, for the window's language; none for
+    // a failure recorded before codes were kept.
+    PlaylistFailure lastFailure;
     QStringList guideAddresses;
     qint64 channelCount = 0;
 
@@ -106,7 +110,7 @@ public:
     // After a conditional refresh answered "not modified".
     bool MarkRefreshed(qint64 playlistId, const QDateTime& when);
     // Keeps the channels; remembers why the refresh failed.
-    bool RecordFailure(qint64 playlistId, const QString& reason);
+    bool RecordFailure(qint64 playlistId, const PlaylistFailure& failure);
 
     // A preference by name ("player/opening-bound-seconds"); none when unset
     // or unreadable.
@@ -135,7 +139,8 @@ public:
     ~ChannelReplacement();
     // False when the playlist is gone or the library is busy or broken.
     bool Begin();
-    bool Add(const PlaylistChannel& channel);
+    // `folded` is the name as the search index folds it (SearchText.h).
+    bool Add(const PlaylistChannel& channel, const QByteArray& folded = {});
     bool Commit(const RefreshRecord& record);
     qint64 Count() const { return count; }
     QString ErrorMessage() const;

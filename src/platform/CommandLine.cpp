@@ -36,7 +36,9 @@ QString HelpText()
 {
     return UsageLine() + "\n\n"
            "Plays internet television. With an ADDRESS (http://, https://, rtsp://, ...)\n"
-           "or a local media FILE, playback starts as soon as the window opens.\n\n"
+           "or a local media FILE, playback starts as soon as the window opens. A\n"
+           "playlist (.m3u, .m3u8: a FILE or an http(s) ADDRESS) is added to the\n"
+           "channel browser's Playlists tab instead, or read again when it is there.\n\n"
            "  --help     show this text and exit\n"
            "  --version  show the version and exit\n";
 }

@@ -93,6 +93,8 @@ const QString builtInMessages[CLanguage::MessageCount] = {
     QStringLiteral("Episode"),
     QStringLiteral("There is no programme guide for %1."),
     QStringLiteral("Choose a channel to play first."),
+    QStringLiteral("The playlist file %1 could not be opened."),
+    QStringLiteral("This is a stream, not a list of channels."),
 };
 
 QString LineText(const tinyxml2::XMLElement* element)

@@ -105,6 +105,8 @@ public:
         ProgrammeEpisode, // column
         ProgrammeNoGuide, // %1 the channel
         ProgrammeNothingPlaying,
+        PlaylistFileNotOpened, // %1 the file
+        PlaylistFailedStream,
         MessageCount
     };
 

@@ -17,6 +17,7 @@
 #include "support/ScratchFolder.h"
 #include "support/TestMedia.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabBar>
@@ -246,6 +247,74 @@ TEST_F(BrowserPlayback, AServedPlaylistChannelPlaysWithItsHeaderFields)
         EXPECT_FALSE(head.contains("referrer.test")) << head.toStdString();
         EXPECT_TRUE(boxes.empty());
     }
+    qputenv("XDG_DATA_HOME", previousDataHome);
+}
+
+// A playlist channel kept as a favourite plays with the playlist's header
+// fields in a later run, though Favorites.xml holds a name and an address
+// only; a favourite typed in at that address after it was deleted does not.
+TEST_F(BrowserPlayback, AFavouriteFromAPlaylistKeepsItsHeaderFields)
+{
+    QTemporaryDir dataHome;
+    const QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    const QString address = server->Url("pattern.ts");
+    const QByteArray body = "#EXTM3U\n"
+                            "#EXTINF:-1,Kept\n"
+                            "#EXTVLCOPT:http-user-agent=FavouriteAgent/2\n"
+                            "#EXTVLCOPT:http-referrer=http://portal.test/tv\n"
+                            + address.toUtf8() + "\n";
+    server->Route("channels.m3u", [body](const QByteArray&) { return LocalHttpServer::Reply{200, {}, body}; });
+    {
+        CLumivaneDlg window;
+        ASSERT_TRUE(window.Initialise());
+        window.show();
+        CChannelDlg& browser = window.ChannelBrowser();
+        browser.AddPlaylistSources({server->Url("channels.m3u")});
+        PlaylistTree* tree = browser.Playlists();
+        QAbstractItemModel* model = tree->model();
+        ASSERT_EVENTUALLY(model->rowCount() == 1 && model->rowCount(model->index(0, 0)) == 1, 10000);
+        tree->expand(model->index(0, 0));
+        const QModelIndex group = model->index(0, 0, model->index(0, 0));
+        tree->expand(group);
+        ASSERT_EVENTUALLY_EQ(model->rowCount(group), 1, 5000);
+        tree->setCurrentIndex(model->index(0, 0, group));
+        browser.OnCommand(CChannelDlg::ID_ADD_TO_FAVORITES);
+        ASSERT_EQ(window.Favorites().favoriteUrls, QStringList{address});
+        window.Destroy();
+    }
+    QFile saved(config.path() + "/Orvantix/Favorites.xml");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(saved.readAll().contains("FavouriteAgent")) << "the file's format stays as it is";
+
+    CLumivaneDlg next;
+    ASSERT_TRUE(next.Initialise());
+    next.show();
+    CChannelDlg& browser = next.ChannelBrowser();
+    browser.Tabs()->setCurrentIndex(CChannelDlg::TabFavorites);
+    browser.List()->setCurrentRow(0);
+    browser.OnCommand(CChannelDlg::ID_PLAY_SELECTED);
+    ExpectPlaying(next, "Kept");
+    QByteArray head = server->LastRequestHead();
+    EXPECT_TRUE(head.contains("User-Agent: FavouriteAgent/2\r\n")) << head.toStdString();
+    EXPECT_TRUE(head.contains("\nReferer: http://portal.test/tv")) << head.toStdString();
+
+    browser.OnCommand(CChannelDlg::ID_FAVORITE_DELETE);
+    ASSERT_EQ(next.Favorites().Size(), 0);
+    modal::SetDialogHook([&](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("IDC_CHANNEL_NAME")->setText("Typed in");
+        dialog.findChild<QLineEdit*>("IDC_STREAM_URL")->setText(address);
+        dialog.accept();
+        return dialog.result();
+    });
+    browser.OnCommand(CChannelDlg::ID_FAVORITE_NEW);
+    browser.List()->setCurrentRow(0);
+    browser.OnCommand(CChannelDlg::ID_PLAY_SELECTED);
+    ExpectPlaying(next, "Typed in");
+    head = server->LastRequestHead();
+    EXPECT_FALSE(head.contains("FavouriteAgent")) << head.toStdString();
+    EXPECT_FALSE(head.contains("portal.test")) << head.toStdString();
+    EXPECT_TRUE(boxes.empty());
     qputenv("XDG_DATA_HOME", previousDataHome);
 }
 

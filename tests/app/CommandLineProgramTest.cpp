@@ -1,8 +1,10 @@
+#include "library/UserLibrary.h"
 #include "support/Eventually.h"
 #include "support/LocalHttpServer.h"
 #include "support/ProgramProcess.h"
 #include "support/TestMedia.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -44,6 +46,7 @@ protected:
         ASSERT_TRUE(config.isValid());
         QProcessEnvironment env;
         env.insert("QT_LOGGING_RULES", "orvantix.player.debug=true");
+        env.insert("XDG_DATA_HOME", config.path() + "/data");
         ASSERT_TRUE(programprocess::Start(program, config.path(), programprocess::Path(), env, arguments))
             << program.readAllStandardError().toStdString();
     }
@@ -112,4 +115,24 @@ TEST_F(CommandLineProgram, AnAddressTheAllowListRefusesNeverPlays)
     ASSERT_EVENTUALLY(Log().contains("not playing \"ftp://127.0.0.1/live.ts\""), 10000) << Log().toStdString();
     EXPECT_FALSE(Log().contains("play state 3"));
     EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+TEST_F(CommandLineProgram, APlaylistFileIsAddedToTheLibraryNotPlayed)
+{
+    const QString list = config.path() + "/list.m3u";
+    {
+        QFile file(list);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#EXTM3U\n#EXTINF:-1,One\nhttp://127.0.0.1:9/one.ts\n#EXTINF:-1,Two\nhttp://127.0.0.1:9/two.ts\n");
+    }
+    Start({"list.m3u"});
+    const auto channels = [this, &list]() -> qint64 {
+        UserLibrary library;
+        if (!library.Open(config.path() + "/data/Orvantix/Library.db"))
+            return -1;
+        const std::optional<PlaylistRecord> found = library.FindBySource(list);
+        return found ? found->channelCount : -1;
+    };
+    ASSERT_EVENTUALLY(channels() == 2, 15000) << Log().toStdString();
+    EXPECT_FALSE(Log().contains("play state")) << Log().toStdString();
 }

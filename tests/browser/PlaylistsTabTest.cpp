@@ -433,6 +433,96 @@ TEST_F(PlaylistsTab, DroppedFileIsAdded)
     EXPECT_FALSE(browser->AddDroppedPlaylists(junk));
 }
 
+// When a read of a playlist ends the tree is listed again: the groups that
+// were open stay open, as far down as they were listed, and the selected
+// channel stays selected though the read gave it a new id.
+TEST_F(PlaylistsTab, AReadKeepsOpenGroupsAndTheSelectedChannel)
+{
+    const auto withBigGroup = [](const QByteArray& head) {
+        QByteArray text = head;
+        for (int i = 0; i < 600; ++i)
+            text += "#EXTINF:-1 group-title=\"Big\",Big " + QByteArray::number(i) + "\nhttp://example.test/big"
+                    + QByteArray::number(i) + ".ts\n";
+        return text;
+    };
+    OpenWithLibrary();
+    const QString file = WriteFile("mine.m3u", withBigGroup(playlist));
+    AddAndWait("Mine", file);
+    const qint64 id = tree->SelectedPlaylist();
+    QModelIndex mine = Expand(Row(QModelIndex(), "Mine"));
+    QModelIndex news = Expand(Row(mine, "News"));
+    QModelIndex big = Expand(Row(mine, "Big"));
+    ASSERT_EVENTUALLY_EQ(Rows(news), (QStringList{"First News", "Second News"}), 5000);
+    while (tree->model()->canFetchMore(big))
+        tree->model()->fetchMore(big);
+    ASSERT_EQ(tree->model()->rowCount(big), 600);
+
+    struct Case {
+        const char* what;
+        QString group;
+        QString channel;
+        QString address;
+    };
+    const Case cases[] = {
+        {"a channel of a short group", "News", "Second News", "http://example.test/news2.ts"},
+        {"a channel far down a long group", "Big", "Big 555", "http://example.test/big555.ts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree->setCurrentIndex(Row(Row(Row(QModelIndex(), "Mine"), c.group), c.channel));
+        ASSERT_TRUE(tree->SelectedChannel());
+        // Read again: "Music" is gone, so the groups after it move up, and
+        // every channel gets a new id.
+        WriteFile("mine.m3u", withBigGroup("#EXTM3U\n"
+                                           "#EXTINF:-1 group-title=\"News\",First News\n"
+                                           "http://example.test/news1.ts\n"
+                                           "#EXTINF:-1 group-title=\"News\",Second News\n"
+                                           "http://example.test/news2.ts\n"
+                                           "#EXTINF:-1,Loose\n"
+                                           "http://example.test/loose.ts\n"));
+        tree->Refresh(id);
+        ASSERT_EVENTUALLY(!tree->Refresher()->IsRunning(id), 10000);
+        mine = Row(QModelIndex(), "Mine");
+        EXPECT_EQ(Rows(mine), (QStringList{"News", "Other", "Big"}));
+        EXPECT_TRUE(tree->isExpanded(mine));
+        EXPECT_TRUE(tree->isExpanded(Row(mine, "News")));
+        EXPECT_TRUE(tree->isExpanded(Row(mine, "Big")));
+        EXPECT_FALSE(tree->isExpanded(Row(mine, "Other")));
+        EXPECT_EQ(tree->currentIndex().data().toString(), c.channel);
+        const std::optional<Channel> selected = tree->SelectedChannel();
+        ASSERT_TRUE(selected);
+        EXPECT_EQ(selected->address, c.address);
+    }
+    EXPECT_EQ(tree->model()->rowCount(Row(mine, "Big")), 600) << "listed as far as before";
+}
+
+// A failure an earlier run recorded is said in the pack in use now; one
+// recorded before failures were kept by code keeps its sentence.
+TEST_F(PlaylistsTab, AnEarlierFailureIsSaidInThePackInUse)
+{
+    qint64 coded = 0;
+    qint64 older = 0;
+    {
+        UserLibrary library;
+        ASSERT_TRUE(library.Open(scratch.Path() + "Library.db"));
+        coded = library.AddPlaylist("Coded", "http://127.0.0.1:9/coded.m3u");
+        older = library.AddPlaylist("Older", "http://127.0.0.1:9/older.m3u");
+        for (qint64 id : {coded, older})
+            ASSERT_TRUE(library.MarkRefreshed(id, QDateTime::currentDateTimeUtc())) << "not due for a refresh";
+        ASSERT_TRUE(library.RecordFailure(coded, {PlaylistProblem::HostNotFound, "lists.example"}));
+        ASSERT_TRUE(library.Database().Execute(
+            QStringLiteral("UPDATE playlists SET last_error='The server stopped sending data.' WHERE id=%1;")
+                .arg(older)
+                .toUtf8()
+                .constData()));
+    }
+    pack.Clear();
+    ASSERT_TRUE(pack.Load("Deutsch"));
+    OpenWithLibrary();
+    EXPECT_EQ(tree->Status(coded), "Nicht aktualisiert: Der Servername lists.example wurde nicht gefunden.");
+    EXPECT_EQ(tree->Status(older), "Nicht aktualisiert: The server stopped sending data.");
+}
+
 // A pack made before playlists existed: the new texts come from English.
 TEST_F(PlaylistsTab, PackWithoutTheNewLines)
 {

@@ -256,3 +256,28 @@ TEST_F(SearchFixture, ASupersededSearchStopsAtOnce)
 }
 
 } // namespace
+
+// A playlist indexed by an earlier version has a names table of its own and
+// channel rows without folded names: it is still found, until it is read
+// again and indexed the new way.
+TEST_F(SearchFixture, APlaylistIndexedTheEarlierWayIsStillFound)
+{
+    const QString table = searchindex::PlaylistTable(playlistId);
+    sqlite::Database& db = library.Database();
+    ASSERT_TRUE(db.Execute(QStringLiteral(
+                               "CREATE TABLE %1_names(id INTEGER PRIMARY KEY, folded TEXT NOT NULL, name TEXT NOT NULL, "
+                               "grp TEXT NOT NULL, extra TEXT NOT NULL);"
+                               "INSERT INTO %1_names SELECT id, folded, '', '', '' FROM playlist_channels;"
+                               "UPDATE playlist_channels SET folded='';")
+                               .arg(table)
+                               .toUtf8()
+                               .constData()));
+    EXPECT_EQ(Find("tv5 monde"), QStringList{"My list/TV5 Monde"});
+
+    ASSERT_TRUE(Import("#EXTM3U\n#EXTINF:-1,TV5 Monde\nhttp://127.0.0.1/p/tv5\n"));
+    EXPECT_EQ(Find("tv5 monde"), QStringList{"My list/TV5 Monde"});
+    sqlite::Statement names = db.Prepare("SELECT count(*) FROM sqlite_master WHERE name=?;");
+    names.Bind(1, table + "_names");
+    ASSERT_EQ(names.Step(), SQLITE_ROW);
+    EXPECT_EQ(names.Int(0), 0) << "read again, the playlist's index has no names table";
+}

@@ -256,12 +256,15 @@ TEST_F(UserLibraryTest, RecordsRefreshesAndFailures)
     UserLibrary library;
     ASSERT_TRUE(library.Open(path));
     const qint64 id = library.AddPlaylist("P", "http://lists.example/p.m3u");
-    ASSERT_TRUE(library.RecordFailure(id, "The server stopped sending data."));
-    EXPECT_EQ(library.Playlist(id)->lastError, "The server stopped sending data.");
+    ASSERT_TRUE(library.RecordFailure(id, {PlaylistProblem::HostNotFound, "lists.example"}));
+    EXPECT_EQ(library.Playlist(id)->lastError, "The server name lists.example was not found.");
+    EXPECT_EQ(library.Playlist(id)->lastFailure.problem, PlaylistProblem::HostNotFound);
+    EXPECT_EQ(library.Playlist(id)->lastFailure.detail, "lists.example");
     const QDateTime when = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
     ASSERT_TRUE(library.MarkRefreshed(id, when));
     EXPECT_EQ(library.Playlist(id)->refreshed, when);
     EXPECT_TRUE(library.Playlist(id)->lastError.isEmpty());
+    EXPECT_FALSE(library.Playlist(id)->lastFailure);
     EXPECT_FALSE(library.MarkRefreshed(999, when));
 }
 
