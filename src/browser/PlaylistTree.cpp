@@ -211,8 +211,8 @@ void PlaylistTree::RestoreViewState(const ViewState& state)
             continue;
         // As many channels as were listed, so the selection and the place
         // in a long group are there again.
-        while (items->rowCount(group) < open.listed && items->canFetchMore(group))
-            items->fetchMore(group);
+        while (items->rowCount(group) < open.listed && items->MoreToRead(group))
+            items->ReadPage(group);
         expand(group);
     }
 

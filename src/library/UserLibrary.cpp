@@ -64,10 +64,10 @@ CREATE INDEX playlist_channels_by_group ON playlist_channels(playlist_id, group_
 )sql",
     kLibrarySchema2,
     guideschema::kMigration,
-    preferencesschema::kMigration,
     favoriteheadersschema::kMigration,
     playlistfailureschema::kMigration,
     searchfoldedschema::kMigration,
+    preferencesschema::kMigration,
 };
 
 QDateTime FromSeconds(sqlite::Statement& s, int column)

@@ -453,8 +453,8 @@ TEST_F(PlaylistsTab, AReadKeepsOpenGroupsAndTheSelectedChannel)
     QModelIndex news = Expand(Row(mine, "News"));
     QModelIndex big = Expand(Row(mine, "Big"));
     ASSERT_EVENTUALLY_EQ(Rows(news), (QStringList{"First News", "Second News"}), 5000);
-    while (tree->model()->canFetchMore(big))
-        tree->model()->fetchMore(big);
+    while (tree->HasMoreToRead(big))
+        static_cast<ChannelItems*>(tree->model())->ReadPage(big);
     ASSERT_EQ(tree->model()->rowCount(big), 600);
 
     struct Case {

@@ -75,7 +75,10 @@ TEST_F(UserLibraryTest, PreferencesAreKeptAndALibraryFromBeforeThemGetsTheirTabl
         UserLibrary older;
         ASSERT_TRUE(older.Open(path));
         ASSERT_NE(older.AddPlaylist("Mine", "http://lists.example/a.m3u"), 0);
-        ASSERT_TRUE(older.Database().Execute("DROP TABLE preferences; PRAGMA user_version=3;"));
+        // Preferences are the newest migration.
+        const QByteArray undo = "DROP TABLE preferences; PRAGMA user_version="
+                                + QByteArray::number(UserLibrary::SchemaVersion() - 1) + ";";
+        ASSERT_TRUE(older.Database().Execute(undo.constData()));
     }
     UserLibrary library;
     ASSERT_TRUE(library.Open(path)) << library.ErrorMessage().toStdString();
