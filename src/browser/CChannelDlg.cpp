@@ -9,6 +9,7 @@
 #include "browser/PlaylistTree.h"
 #include "browser/ProgrammeWindow.h"
 #include "catalogue/CFavorites.h"
+#include "catalogue/ChannelGroupModel.h"
 #include "browser/ChannelIcons.h"
 #include "catalogue/ChannelName.h"
 #include "catalogue/FavoriteRules.h"
@@ -113,10 +114,11 @@ void CChannelDlg::Create(QWidget* owner)
     tree->setFocus();
     if (!libraryPath.isEmpty()) {
         search->Open(libraryPath);
-        if (playlists->Open(libraryPath))
+        if (playlists->Open(libraryPath)) {
+            ShowGuideInCatalogue();
             // After the window is up: a refresh never delays the start.
             QTimer::singleShot(0, playlists, [this] { playlists->RefreshDue(); });
-        else if (pack)
+        } else if (pack)
             messagebox::Show(this, pack->Text(CLanguage::PlaylistLibraryNotOpened).arg(playlists->ErrorMessage()),
                              windowTitle(), messagebox::Icon::Warning);
     }
@@ -670,6 +672,20 @@ void CChannelDlg::AddPlaylistSources(const QStringList& sources)
 GuideService* CChannelDlg::Guides() const
 {
     return playlists ? playlists->Guides() : nullptr;
+}
+
+void CChannelDlg::ShowGuideInCatalogue()
+{
+    GuideService* guides = Guides();
+    if (!guides)
+        return;
+    // Catalogue channels are matched to the guides by name.
+    tree->Groups()->SetGuideLookup([guides](qint64, const QString& name) {
+        ChannelGroupModel::GuideTexts texts = guides->ChannelTexts(0, name);
+        texts.tip = PlainToolTip(texts.tip);
+        return texts;
+    });
+    connect(guides, &GuideService::guideChanged, tree->Groups(), &ChannelGroupModel::GuideChanged);
 }
 
 std::optional<qint64> CChannelDlg::GuideChannelFor(const Channel& channel)

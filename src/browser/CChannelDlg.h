@@ -202,6 +202,8 @@ private:
     void RecordRect();
     void FitPendingPlace();
     std::optional<qint64> GuideChannelFor(const Channel& channel);
+    // The catalogue tab's second column and tooltips: now and next by name.
+    void ShowGuideInCatalogue();
 
     // The channels of a catalogue group in tree order, and where `item` is.
     std::pair<ZapList, size_t> GroupList(const QModelIndex& item) const;

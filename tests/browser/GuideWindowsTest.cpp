@@ -385,10 +385,20 @@ TEST_F(GuideWindows, ChannelsShowTheirCurrentProgrammeAndNowAndNextInTheirToolti
     tipOver(1);
     ASSERT_EVENTUALLY(!QToolTip::isVisible(), 2000);
 
+    // A catalogue channel, matched by its name, in the catalogue tab.
+    AddRow(60, "Channel One", Url(60), "News", "Canada");
+    browser->Tabs()->setCurrentIndex(CChannelDlg::TabCatalogue);
+    const QModelIndex catalogued = ExpandAndFind(200, "Channel One");
+    ASSERT_TRUE(catalogued.isValid());
+    const QModelIndex cataloguedNow = catalogued.siblingAtColumn(ChannelGroupModel::kGuideColumn);
+    EXPECT_EQ(cataloguedNow.data().toString(), "Running Now");
+    EXPECT_EQ(Shown(catalogued.data(Qt::ToolTipRole).toString()), cases[0].tip);
+
     // Once the current programme has ended the next one is now.
     guides->SetClock([this] { return now + 3600; });
     emit guides->guideChanged();
     EXPECT_EQ(model->index(0, ChannelGroupModel::kGuideColumn, group).data().toString(), "Coming Next");
+    EXPECT_EQ(cataloguedNow.data().toString(), "Coming Next");
 }
 
 TEST_F(GuideWindows, ProgrammeWindowListsFromYesterdaySelectsTheCurrentOneAndFilters)
