@@ -1,8 +1,11 @@
 // Memory over 200 zaps between a stream that stalls after 2 s and a good one,
 // each zap waiting for the picture (or the stalled stream's first reconnect):
-// resident memory after a warm-up of 20 zaps against after the 200, with the
+// resident memory after a warm-up of 40 zaps against after the 200, with the
 // allocator's free pages given back first. Fails above 5 % growth. The
 // streams' server runs in the same process, so its connections count too.
+// The allocator keeps an arena per thread up to a limit; the warm-up lets the
+// engine's threads create theirs, so that later growth is memory kept.
+// Also run by ctest (outside the sanitizer build, whose allocator differs).
 #include "BareEngine.h"
 #include "player/PlayerSession.h"
 #include "player/VideoWidget.h"
@@ -77,7 +80,7 @@ int main(int argc, char** argv)
             testsupport::WaitFor([&] { return playing; }, 5000);
         }
     };
-    zap(20);
+    zap(40);
     const double before = ResidentMb();
     QElapsedTimer timer;
     timer.start();
