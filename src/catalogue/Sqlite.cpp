@@ -63,8 +63,21 @@ void Statement::Bind(int index, const QString& value)
     // SQLite copies the text, so one buffer serves every call.
     if (scratch.size() < value.size() * 3)
         scratch.resize(value.size() * 3);
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    char* end = encoder.appendToBuffer(scratch.data(), value);
+    // Most texts are plain ASCII: copied as they are, the encoder only
+    // takes the rest from the first other character on.
+    const auto* units = reinterpret_cast<const char16_t*>(value.constData());
+    const qsizetype size = value.size();
+    char* out = scratch.data();
+    qsizetype ascii = 0;
+    while (ascii < size && units[ascii] < 0x80) {
+        out[ascii] = char(units[ascii]);
+        ++ascii;
+    }
+    char* end = out + ascii;
+    if (ascii < size) {
+        QStringEncoder encoder(QStringEncoder::Utf8);
+        end = encoder.appendToBuffer(end, QStringView(value).sliced(ascii));
+    }
     sqlite3_bind_text(stmt, index, scratch.constData(), int(end - scratch.constData()), SQLITE_TRANSIENT);
 }
 

@@ -101,6 +101,9 @@ public:
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
     }
+    // Ready to run again with the same parameters, for a caller that binds
+    // every one of them anew each time (a row inserted per run).
+    void Rewind() { sqlite3_reset(stmt); }
 
     qint64 Int64(int column) const { return sqlite3_column_int64(stmt, column); }
     int Int(int column) const { return sqlite3_column_int(stmt, column); }

@@ -80,7 +80,7 @@ bool TableWriter::AddFolded(qint64 rowid, const QByteArray& folded)
     tokens.Bind(1, rowid);
     tokens.BindUtf8(2, folded);
     const bool ok = tokens.Run();
-    tokens.Reset();
+    tokens.Rewind();
     if (!ok)
         return Fail();
     ++count;

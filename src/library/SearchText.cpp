@@ -161,10 +161,47 @@ char32_t Decode(const unsigned char* p, const unsigned char* end)
     return c;
 }
 
+// Fold() for a text of ASCII characters only, straight into UTF-8 after the
+// leading space of a folded name: the same rules without decoding, case
+// tables or a second copy. Empty when `name` holds anything else.
+QByteArray FoldAsciiName(QStringView name)
+{
+    QByteArray out;
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80)
+            return {};
+    }
+    out.reserve(name.size() + 8);
+    out += ' ';
+    char last = 0;
+    for (const QChar qc : name) {
+        char c = char(qc.unicode());
+        if (c <= 0x20 || c == 0x7F) {
+            if (out.size() > 1 && last != ' ') {
+                out += ' ';
+                last = ' ';
+            }
+            continue;
+        }
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+        // A word starts after punctuation: "bbc+hd" folds to "bbc+ hd".
+        if (IsWordCharacter(char32_t(c)) && out.size() > 1 && last != ' ' && !IsWordCharacter(char32_t(last)))
+            out += ' ';
+        out += c;
+        last = c;
+    }
+    if (out.size() > 1 && out.endsWith(' '))
+        out.chop(1);
+    return out;
+}
+
 } // namespace
 
 QByteArray FoldName(QStringView name)
 {
+    if (QByteArray ascii = FoldAsciiName(name); !ascii.isEmpty())
+        return ascii;
     QString folded = Fold(name);
     QByteArray out;
     out.reserve(folded.size() + 1);

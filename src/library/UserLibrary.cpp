@@ -516,7 +516,7 @@ bool ChannelReplacement::Add(const PlaylistChannel& c, const QByteArray& folded)
     insert.Bind(12, c.origin);
     insert.BindUtf8(13, folded);
     const bool ok = insert.Run();
-    insert.Reset();
+    insert.Rewind();
     if (!ok) {
         error = library.Database().ErrorMessage();
         return false;
