@@ -225,6 +225,7 @@ void VideoRenderer::BeginFile()
     std::lock_guard lock(slotMutex);
     fileBegun = true;
     fileFrameOffered = fileFrameTaken = false;
+    wantFirst = false; // a start awaited for what played before is moot
 }
 
 bool VideoRenderer::ExpectFirstFrame()

@@ -85,8 +85,10 @@ void VideoWidget::ShowFrame(const QImage& f, bool first)
 
 void VideoWidget::ReportFirstFrameShown()
 {
-    if (!frame.isNull())
-        emit frameShown(true);
+    if (frame.isNull())
+        return;
+    repaint(); // it may still wait for its update
+    emit frameShown(true);
 }
 
 void VideoWidget::ClearFrame()
