@@ -1,6 +1,6 @@
 // Playback costs of the player session against a bare engine on the same stream:
 // time from OpenUrl to the first frame in the widget against the engine's own
-// playback start, CPU seconds for 20 s of 720p playback, and zapping in the
+// first frame rendered, CPU seconds for 20 s of 720p playback, and zapping in the
 // main window (Page Down to the engine's loadfile, and to the first frame).
 #include "BareEngine.h"
 #include "app/CLumivaneDlg.h"
@@ -66,29 +66,17 @@ double BareEngine(const QByteArray& url, int playSeconds, double* cpuOut)
 }
 
 // The bare engine zapping: while one address plays, loadfile replaces it
-// with the next; ms from the command to its playback start, median of `zaps`.
-double BareEngineZapMs(const QString& url, int zaps)
+// with the next; ms from the command to its first picture rendered at
+// `size`, median of `zaps`.
+double BareEngineZapMs(const QString& url, int zaps, QSize size)
 {
-    mpv_handle* m = benchsupport::CreateBareEngine();
-    const auto loadAndWait = [&](const QByteArray& address) {
-        QElapsedTimer clock;
-        clock.start();
-        const char* cmd[] = {"loadfile", address.constData(), "replace", nullptr};
-        mpv_command(m, cmd);
-        while (clock.elapsed() < 20000) {
-            mpv_event* e = mpv_wait_event(m, 1);
-            if (e->event_id == MPV_EVENT_PLAYBACK_RESTART)
-                return double(clock.nsecsElapsed()) / 1e6;
-        }
-        return -1.0;
-    };
-    loadAndWait((url + "?bare").toUtf8());
+    benchsupport::BareRenderingEngine bare(size);
+    bare.LoadToFirstFrameMs((url + "?bare").toUtf8());
     std::vector<double> times;
     for (int zap = 0; zap < zaps; ++zap) {
         QTest::qWait(300);
-        times.push_back(loadAndWait((url + QString("?bare=%1").arg(zap)).toUtf8()));
+        times.push_back(bare.LoadToFirstFrameMs((url + QString("?bare=%1").arg(zap)).toUtf8()));
     }
-    mpv_terminate_destroy(m);
     return benchsupport::Median(times);
 }
 
@@ -97,8 +85,9 @@ double BareEngineZapMs(const QString& url, int zaps)
 // the key's handling up to the engine's loadfile (the window paints its
 // status line and strip first, the library write is queued), and the key to
 // the first frame shown, against the engine's own playback start of the same
-// loads and against a bare engine zapping the same way.
-void ZapBench(const QString& url, int channels, double bareStartMs)
+// loads and against a bare engine zapping the same way and rendering at the
+// size of the window's video area.
+void ZapBench(const QString& url, int channels)
 {
     QTemporaryDir folder;
     const QString previous = QDir::currentPath();
@@ -172,21 +161,24 @@ void ZapBench(const QString& url, int channels, double bareStartMs)
                 engineStart.push_back(double(window.Player().MsToEngineStart()));
             }
         }
+        const QSize videoSize = window.VideoView()->RenderSize();
+        window.Destroy();
+        const double bareStartMs = BareEngineZapMs(url, 15, videoSize);
         const double loadMedian = benchsupport::Median(toLoad);
         const double loadWorst = *std::max_element(toLoad.begin(), toLoad.end());
         const double frameMedian = benchsupport::Median(toFrame);
         std::printf("zap in a group of %d: key to loadfile %.2f ms median, %.2f ms worst of %zu (target < 5 ms)\n",
                     channels, loadMedian, loadWorst, toLoad.size());
-        std::printf("zap: key to first frame %.1f ms median of %zu (%.2f x bare engine zap to playback start "
-                    "%.1f ms, target <= 1.10 x)\n",
-                    frameMedian, toFrame.size(), bareStartMs > 0 ? frameMedian / bareStartMs : 0.0, bareStartMs);
+        std::printf("zap: key to first frame %.1f ms median of %zu (%.2f x bare engine zap to its first frame "
+                    "rendered at %dx%d %.1f ms, target <= 1.10 x)\n",
+                    frameMedian, toFrame.size(), bareStartMs > 0 ? frameMedian / bareStartMs : 0.0,
+                    videoSize.width(), videoSize.height(), bareStartMs);
         const double engineMedian = benchsupport::Median(engineStart);
         std::printf("zap: key to first frame against the engine's own playback start of the same loads %.0f ms: "
                     "%.2f x\n",
                     engineMedian, engineMedian > 0 ? frameMedian / engineMedian : 0.0);
         std::printf("zap: of which the player session's own open to first frame %.0f ms median\n",
                     benchsupport::Median(sessionOpen));
-        window.Destroy();
     }
     messagebox::SetHook(nullptr);
     QDir::setCurrent(previous);
@@ -223,6 +215,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Both engines are created once and opened and stopped the same way.
+    benchsupport::BareRenderingEngine bareEngine(view.RenderSize());
     std::vector<double> ours, bare;
     for (int run = 0; run < 5; ++run) {
         player.OpenUrl(url);
@@ -233,11 +227,13 @@ int main(int argc, char** argv)
         ours.push_back(double(player.MsToFirstFrame()));
         player.stop();
         QTest::qWait(200);
-        bare.push_back(BareEngine(url.toUtf8(), 0, nullptr));
+        bare.push_back(bareEngine.LoadToFirstFrameMs(url.toUtf8()));
+        bareEngine.Stop();
     }
     const double oursMs = benchsupport::Median(ours), bareMs = benchsupport::Median(bare);
-    std::printf("first frame in widget: %.1f ms median of 5 (%.2f x bare engine playback start %.1f ms)\n", oursMs,
-                bareMs > 0 ? oursMs / bareMs : 0.0, bareMs);
+    std::printf("first frame in widget: %.1f ms median of 5 (%.2f x bare engine's first frame rendered at the same "
+                "size %.1f ms)\n",
+                oursMs, bareMs > 0 ? oursMs / bareMs : 0.0, bareMs);
 
     const int seconds = 20;
     player.OpenUrl(url);
@@ -256,6 +252,6 @@ int main(int argc, char** argv)
     std::printf("cpu for %d s of 720p: %.2f s (%.2f x bare engine decoding %.2f s)\n", seconds, oursCpu,
                 bareCpu > 0 ? oursCpu / bareCpu : 0.0, bareCpu);
 
-    ZapBench(url, 2000, BareEngineZapMs(url, 15));
+    ZapBench(url, 2000);
     return 0;
 }

@@ -510,6 +510,9 @@ void PlayerSession::HandleEvent(const mpv_event& event)
 {
     switch (event.event_id) {
     case MPV_EVENT_START_FILE:
+        // Whichever load started it, what played before is gone now.
+        if (renderer)
+            renderer->BeginFile();
         startedEntry = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
         if (IsCurrent())
             Announce(states.EngineOpening());
@@ -556,11 +559,12 @@ void PlayerSession::HandleEvent(const mpv_event& event)
         fileLoaded = true;
         Announce(states.Loaded());
         break;
-    case MPV_EVENT_PLAYBACK_RESTART:
+    case MPV_EVENT_PLAYBACK_RESTART: {
         if (engineStartMs < 0 && sinceOpen.isValid())
             engineStartMs = sinceOpen.elapsed();
-        if (renderer)
-            renderer->ExpectFirstFrame();
+        // The first picture is usually rendered, and often shown, before
+        // this event comes through the GUI thread's queue.
+        const bool firstShownAlready = renderer && renderer->ExpectFirstFrame();
         if (glView)
             glView->ExpectFirstFrame();
         states.SetHasVideo(HasVideoTrack());
@@ -569,7 +573,14 @@ void PlayerSession::HandleEvent(const mpv_event& event)
         if (IsFinite())
             watchdog.SetFinite(); // its end is no break
         Announce(states.PlaybackStarted());
+        if (firstShownAlready && states.IsOpen()) {
+            if (view)
+                view->ReportFirstFrameShown(); // the view reports it shown
+            else
+                OnFrameShown(true);
+        }
         break;
+    }
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
         if (end->reason == MPV_END_FILE_REASON_EOF || end->reason == MPV_END_FILE_REASON_ERROR) {

@@ -185,7 +185,8 @@ void VideoRenderer::Loop()
             {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        const bool first = (flags & MPV_RENDER_UPDATE_FRAME) && wantFirst.exchange(false);
+        const bool updated = flags & MPV_RENDER_UPDATE_FRAME;
+        const bool newPicture = updated && NextIsNewPicture();
         if (mpv_render_context_render(context, params) < 0) {
             ReturnBuffer(buffer);
             continue;
@@ -202,16 +203,63 @@ void VideoRenderer::Loop()
                          delete h;
                      },
                      back);
-        Offer(std::move(frame), first);
+        Offer(std::move(frame), updated, newPicture);
     }
 }
 
-void VideoRenderer::Offer(QImage frame, bool first)
+bool VideoRenderer::NextIsNewPicture()
+{
+    mpv_render_frame_info info = {};
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (mpv_render_context_get_info(context, params[0]) < 0)
+        return false;
+    return (info.flags & MPV_RENDER_FRAME_INFO_PRESENT)
+        && !(info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT));
+}
+
+void VideoRenderer::BeginFile()
+{
+    std::lock_guard lock(slotMutex);
+    fileBegun = true;
+    fileFrameOffered = fileFrameTaken = false;
+    wantFirst = false; // a start awaited for what played before is moot
+}
+
+bool VideoRenderer::ExpectFirstFrame()
+{
+    std::lock_guard lock(slotMutex);
+    fileBegun = false;
+    if (!fileFrameOffered) {
+        wantFirst = true;
+        return false;
+    }
+    fileFrameOffered = false;
+    if (fileFrameTaken)
+        return true;
+    // The picture waits in the slot, or is being replaced by a newer one
+    // that inherits the flag.
+    latestFirst = true;
+    return false;
+}
+
+void VideoRenderer::Offer(QImage frame, bool updated, bool newPicture)
 {
     bool wasPending = false;
     QImage replaced;
     {
         std::lock_guard lock(slotMutex);
+        bool first = false;
+        if (wantFirst && updated) {
+            first = true;
+            wantFirst = false;
+            fileBegun = false;
+        } else if (fileBegun && newPicture) {
+            fileBegun = false;
+            fileFrameOffered = true;
+        }
         replaced = std::move(latest);
         latest = std::move(frame);
         latestFirst = latestFirst || first;
@@ -230,10 +278,12 @@ VideoRenderer::Frame VideoRenderer::TakeLatest()
     latest = QImage();
     // An empty slot (its frame dropped for the one being rendered) keeps the
     // first-after-start flag for that frame.
-    if (taken.image.isNull())
+    if (taken.image.isNull()) {
         taken.firstAfterStart = false;
-    else
+    } else {
         latestFirst = false;
+        fileFrameTaken = fileFrameTaken || fileFrameOffered;
+    }
     pending = false;
     return taken;
 }

@@ -35,8 +35,14 @@ public:
 
     // Thread-safe: the size of the picture to render, in device pixels.
     void SetTargetSize(QSize size);
-    // The next frame rendered is flagged as the first of a new playback.
-    void ExpectFirstFrame() { wantFirst = true; }
+    // The engine started a file: from now on a new picture (not a redraw of
+    // the old one) is one of this file.
+    void BeginFile();
+    // The engine started playback: its first picture is flagged as the first
+    // of a new playback. That picture is often rendered already; when the GUI
+    // has even taken it (unflagged), returns true and the caller reports it
+    // shown. Otherwise the frame waiting, or else the next one, is flagged.
+    bool ExpectFirstFrame();
     // Thread-safe: the newest frame, and empties the slot. A frame that was
     // replaced unseen still passes its first-after-start flag on.
     Frame TakeLatest();
@@ -52,7 +58,8 @@ private:
     void ReturnBuffer(uchar* buffer);
     void DropUntaken();
 
-    void Offer(QImage frame, bool first);
+    bool NextIsNewPicture();
+    void Offer(QImage frame, bool updated, bool newPicture);
 
     mpv_handle* engine;
     FrameWaiting frameWaiting;
@@ -64,12 +71,16 @@ private:
     bool resized = false;
     bool quit = false;
     QSize size;
-    std::atomic<bool> wantFirst{false};
 
     std::mutex slotMutex;
     QImage latest;
     bool latestFirst = false;
     bool pending = false;
+    // The first picture of a playback, under the slot's lock.
+    bool wantFirst = false;        // flag the next frame rendered
+    bool fileBegun = false;        // no new picture since the file started
+    bool fileFrameOffered = false; // its first new picture went to the slot
+    bool fileFrameTaken = false;   // ... and the GUI took it
 
     // Frame buffers are recycled: a QImage handed out gives its buffer back
     // when the last copy of it is gone.

@@ -74,8 +74,21 @@ void VideoWidget::ShowFrame(const QImage& f, bool first)
         frame = QImage(frameSource.constBits(), f.width(), f.height(), f.bytesPerLine(), f.format());
         frame.setDevicePixelRatio(ratio);
     }
-    update();
+    // The first picture of a playback is painted at once, so that it is on
+    // screen when reported; later ones are painted with the next update.
+    if (first)
+        repaint();
+    else
+        update();
     emit frameShown(first);
+}
+
+void VideoWidget::ReportFirstFrameShown()
+{
+    if (frame.isNull())
+        return;
+    repaint(); // it may still wait for its update
+    emit frameShown(true);
 }
 
 void VideoWidget::ClearFrame()

@@ -18,6 +18,8 @@ public:
 
     void ShowFrame(const QImage& frame, bool first);
     const QImage& Frame() const { return frame; }
+    // The frame on screen turned out to be the first of a new playback.
+    void ReportFirstFrameShown();
     // Back to a black area, as when nothing has played yet.
     void ClearFrame();
 

@@ -168,6 +168,39 @@ TEST_F(PlayerTest, SwitchingStreamsReportsOnlyTheNewStream)
     EXPECT_EQ(player.get_playState(), PlayState::Stopped);
 }
 
+// The engine's first picture is usually rendered and shown before its
+// playback start comes through the event queue. It must count as the first
+// frame then, not the one after it (half a second later in this clip), and
+// a picture of the stream played before must never count.
+TEST_F(PlayerTest, TheFirstPictureOfAStreamCountsAsItsFirstFrame)
+{
+    QColor firstShown;
+    QObject::connect(view, &VideoWidget::frameShown, &host, [&](bool first) {
+        if (first && !firstShown.isValid())
+            firstShown = PixelAt(0.25, 0.5);
+    });
+    struct Case {
+        const char* from;
+        const char* name;
+    } cases[] = {{nullptr, "from nothing"}, {"pattern.ts", "switched from another stream"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.from) {
+            player.OpenUrl(server->Url(c.from));
+            ASSERT_EVENTUALLY(host.Saw(PlayState::Playing), 20000);
+            QTest::qWait(200);
+        }
+        host.states.clear();
+        firstShown = QColor();
+        player.OpenUrl(server->Url("slow.ts"));
+        ASSERT_EVENTUALLY(host.Saw(PlayState::Playing), 20000);
+        ASSERT_TRUE(firstShown.isValid());
+        EXPECT_TRUE(testmedia::Near(firstShown, testmedia::SlowColour())) << firstShown.name().toStdString();
+        EXPECT_LT(player.MsToFirstFrame() - player.MsToEngineStart(), 250);
+        player.stop();
+    }
+}
+
 // The renderer keeps only the newest frame for the GUI: after the GUI thread
 // stalled for a second, it shows one picture, not the pile rendered meanwhile.
 TEST_F(PlayerTest, AStalledGuiGetsOnlyTheNewestFrame)

@@ -49,8 +49,16 @@ QString Folder()
         return QFileInfo::exists(dir + "/pattern.mp4")
             || Ffmpeg({"-i", "pattern.ts", "-c", "copy", "-movflags", "+faststart", "-f", "mp4", "pattern.mp4"}, dir);
     };
+    // A green picture twice a second: the first frame of a playback stands
+    // apart from the next one and from the pattern.
+    const auto makeSlow = [&dir] {
+        return QFileInfo::exists(dir + "/slow.ts")
+            || Ffmpeg({"-f", "lavfi", "-i", "color=c=lime:s=320x240:r=2,format=yuv420p", "-t", "8", "-c:v", "libx264",
+                       "-preset", "ultrafast", "-g", "2", "-f", "mpegts", "slow.ts"},
+                      dir);
+    };
     if (QFileInfo::exists(dir + "/ready"))
-        return makeShort() && makeMp4() ? dir : QString();
+        return makeShort() && makeMp4() && makeSlow() ? dir : QString();
     const QString pattern = "color=c=red:s=160x240:r=25[a];color=c=blue:s=160x240:r=25[b];[a][b]hstack,format=yuv420p";
     const bool ok = Ffmpeg({"-f", "lavfi", "-i", pattern, "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
                             "-t", "8", "-c:v", "libx264", "-preset", "ultrafast", "-g", "12", "-c:a", "aac",
@@ -59,7 +67,7 @@ QString Folder()
         && Ffmpeg({"-i", "pattern.ts", "-c", "copy", "-f", "hls", "-hls_time", "1", "-hls_list_size", "0",
                    "-hls_playlist_type", "vod", "-hls_segment_filename", "pattern%03d.ts", "pattern.m3u8"},
                   dir)
-        && makeShort() && makeMp4();
+        && makeShort() && makeMp4() && makeSlow();
     if (!ok)
         return {};
     // Bytes that no demuxer recognises.
