@@ -1,8 +1,8 @@
 #include "library/PlaylistImport.h"
 
-#include "library/ChannelFeed.h"
 #include "library/M3uReader.h"
 #include "library/SearchIndex.h"
+#include "library/SearchText.h"
 
 #include <QFile>
 #include <QLocale>
@@ -68,23 +68,17 @@ ImportSummary Run(UserLibrary& library, qint64 playlistId, const QString& filePa
     if (!searchRows.Begin(searchindex::SourceKind::Playlist, playlistId))
         return Failed(PlaylistProblem::LibraryError, searchRows.ErrorMessage());
     M3uReader reader(file, source);
-    {
-        // The file is read and the names folded on the feed's thread while
-        // this one writes; the reader is ours again once the feed stops.
-        ChannelFeed feed(reader);
-        ChannelFeed::Batch batch;
-        while (feed.Take(batch)) {
-            for (const ChannelFeed::Item& item : batch) {
-                if (cancel.load(std::memory_order_relaxed))
-                    return Failed(PlaylistProblem::Cancelled, {});
-                if (!replacement.Add(item.channel, item.folded))
-                    return Failed(PlaylistProblem::LibraryError, replacement.ErrorMessage());
-                if (!searchRows.AddFolded(library.Database().LastInsertId(), item.folded))
-                    return Failed(PlaylistProblem::LibraryError, searchRows.ErrorMessage());
-                if (progress && replacement.Count() % 1000 == 0)
-                    progress(replacement.Count());
-            }
-        }
+    PlaylistChannel channel;
+    while (reader.Next(channel)) {
+        if (cancel.load(std::memory_order_relaxed))
+            return Failed(PlaylistProblem::Cancelled, {});
+        const QByteArray folded = searchtext::FoldName(channel.name);
+        if (!replacement.Add(channel, folded))
+            return Failed(PlaylistProblem::LibraryError, replacement.ErrorMessage());
+        if (!searchRows.AddFolded(library.Database().LastInsertId(), folded))
+            return Failed(PlaylistProblem::LibraryError, searchRows.ErrorMessage());
+        if (progress && replacement.Count() % 1000 == 0)
+            progress(replacement.Count());
     }
     if (file.error() != QFileDevice::NoError)
         return Failed(PlaylistProblem::CannotRead, file.errorString());
