@@ -26,7 +26,14 @@ GlVideoSurface::GlVideoSurface(QWidget* parent, mpv_handle* e)
     setFocusPolicy(Qt::NoFocus);
 }
 
-GlVideoSurface::~GlVideoSurface() { Release(); }
+GlVideoSurface::~GlVideoSurface()
+{
+    Release();
+    // QOpenGLWidget's own destructor destroys the context, whose
+    // aboutToBeDestroyed must not reach this part of the object any more.
+    if (QOpenGLContext* current = QOpenGLWidget::context())
+        disconnect(current, nullptr, this, nullptr);
+}
 
 void GlVideoSurface::Release()
 {
