@@ -35,8 +35,8 @@ void MprisPlayerAdaptor::PlayPause() { emit service->playPauseRequested(); }
 void MprisPlayerAdaptor::Stop() { emit service->stopRequested(); }
 void MprisPlayerAdaptor::Play() { emit service->playRequested(); }
 bool MprisPlayerAdaptor::CanZap() const { return service->CanZap(); }
-// Asked while there is nothing to zap through, they do nothing, as the
-// specification wants of a player that cannot go next.
+// Asked while there is nothing to zap through, they do nothing: a remote
+// control that sees CanGoNext false expects no effect.
 void MprisPlayerAdaptor::Next()
 {
     if (service->CanZap())
