@@ -246,8 +246,11 @@ SearchRunner::SearchRunner(const QString& path, int limitPerSource, QObject* par
 SearchRunner::~SearchRunner()
 {
     ++latest; // stops a search that runs
-    QMetaObject::invokeMethod(worker, [this] { search.reset(); }, Qt::QueuedConnection);
-    thread.quit();
+    // Quit from inside the last job, so the connection closes on the thread.
+    QMetaObject::invokeMethod(worker, [this] {
+        search.reset();
+        thread.quit();
+    }, Qt::QueuedConnection);
     thread.wait();
 }
 

@@ -8,33 +8,11 @@
 
 LibraryWorker::LibraryWorker(const QString& path, QObject* parent)
     : QObject(parent)
-    , libraryPath(path)
+    , thread(path, QStringLiteral("Library worker"))
 {
-    thread.setObjectName(QStringLiteral("Library worker"));
-    worker = new QObject;
-    worker->moveToThread(&thread);
-    connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
-    thread.start(QThread::LowPriority);
 }
 
-LibraryWorker::~LibraryWorker()
-{
-    stopping = true;
-    Post([this](UserLibrary*) { library.reset(); });
-    thread.quit();
-    thread.wait();
-}
-
-void LibraryWorker::Post(std::function<void(UserLibrary*)> job)
-{
-    QMetaObject::invokeMethod(worker, [this, job = std::move(job)] {
-        if (!library) {
-            library = std::make_unique<UserLibrary>();
-            library->Open(libraryPath);
-        }
-        job(library->IsOpen() ? library.get() : nullptr);
-    }, Qt::QueuedConnection);
-}
+LibraryWorker::~LibraryWorker() { stopping = true; }
 
 void LibraryWorker::IndexCatalogue(const QString& main2Path)
 {

@@ -1,15 +1,11 @@
 #pragma once
 
 #include "library/ChannelRef.h"
+#include "library/LibraryThread.h"
 #include "library/SearchIndex.h"
 
 #include <QObject>
-#include <QThread>
 #include <atomic>
-#include <functional>
-#include <memory>
-
-class UserLibrary;
 
 // Keeps the search index of the catalogue and the favourites and the
 // playback memory (recent channels, last channel, resume choice) up to date
@@ -21,7 +17,7 @@ class LibraryWorker : public QObject {
 public:
     explicit LibraryWorker(const QString& libraryPath, QObject* parent = nullptr);
     // Stops a catalogue rebuild that runs (the previous index stays) and
-    // waits for the jobs already given.
+    // waits for the other jobs already given.
     ~LibraryWorker() override;
 
     // Rebuilds the catalogue part of the index when `main2Path` changed
@@ -41,11 +37,8 @@ signals:
     void written(bool ok);
 
 private:
-    void Post(std::function<void(UserLibrary*)> job);
+    void Post(std::function<void(UserLibrary*)> job) { thread.Post(std::move(job)); }
 
-    QString libraryPath;
     std::atomic<bool> stopping{false};
-    QThread thread;
-    QObject* worker = nullptr; // lives on `thread`
-    std::unique_ptr<UserLibrary> library; // used on `thread` only
+    LibraryThread thread; // last: its jobs use the members above
 };

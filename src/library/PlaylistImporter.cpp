@@ -6,13 +6,8 @@
 
 PlaylistImporter::PlaylistImporter(const QString& path, QObject* parent)
     : QObject(parent)
-    , libraryPath(path)
+    , thread(path, QStringLiteral("Playlist import"))
 {
-    thread.setObjectName(QStringLiteral("Playlist import"));
-    worker = new QObject;
-    worker->moveToThread(&thread);
-    connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
-    thread.start(QThread::LowPriority);
 }
 
 PlaylistImporter::~PlaylistImporter()
@@ -21,21 +16,6 @@ PlaylistImporter::~PlaylistImporter()
         for (const CancelFlag& flag : flags)
             flag->store(true);
     }
-    // The connection closes on the worker, after the jobs already queued.
-    Post([this](UserLibrary*) { library.reset(); });
-    thread.quit();
-    thread.wait();
-}
-
-void PlaylistImporter::Post(std::function<void(UserLibrary*)> job)
-{
-    QMetaObject::invokeMethod(worker, [this, job = std::move(job)] {
-        if (!library) {
-            library = std::make_unique<UserLibrary>();
-            library->Open(libraryPath);
-        }
-        job(library->IsOpen() ? library.get() : nullptr);
-    }, Qt::QueuedConnection);
 }
 
 void PlaylistImporter::Import(qint64 id, const QString& filePath, const QString& source, const RefreshRecord& record)

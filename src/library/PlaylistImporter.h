@@ -1,10 +1,10 @@
 #pragma once
 
+#include "library/LibraryThread.h"
 #include "library/PlaylistImport.h"
 
 #include <QHash>
 #include <QObject>
-#include <QThread>
 #include <memory>
 
 // Writes to the library on a worker thread of its own, one job after the
@@ -17,8 +17,8 @@ class PlaylistImporter : public QObject {
     Q_OBJECT
 public:
     explicit PlaylistImporter(const QString& libraryPath, QObject* parent = nullptr);
-    // Cancels what runs and waits for the worker to stop (the rollback of a
-    // cancelled import is quick).
+    // Cancels the imports and waits for the other jobs already given (the
+    // rollback of a cancelled import is quick).
     ~PlaylistImporter() override;
 
     // Each call returns at once; the outcome comes as a signal.
@@ -46,13 +46,9 @@ signals:
 
 private:
     using CancelFlag = std::shared_ptr<std::atomic<bool>>;
-    // Runs `job` on the worker with its library connection.
-    void Post(std::function<void(UserLibrary*)> job);
+    void Post(std::function<void(UserLibrary*)> job) { thread.Post(std::move(job)); }
     void Finish(qint64 playlistId, const CancelFlag& flag, const ImportSummary& summary);
 
-    QString libraryPath;
-    QThread thread;
-    QObject* worker = nullptr; // lives on `thread`
-    std::unique_ptr<UserLibrary> library; // used on `thread` only
     QHash<qint64, QList<CancelFlag>> cancelFlags;
+    LibraryThread thread; // last: its jobs use the members above
 };

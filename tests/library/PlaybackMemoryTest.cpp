@@ -1,9 +1,13 @@
+#include "library/LibraryWorker.h"
 #include "library/PlaybackMemory.h"
 #include "library/UserLibrary.h"
 #include "support/ScratchFolder.h"
 
 #include <QStringList>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -138,6 +142,39 @@ TEST_F(PlaybackMemoryTest, AChannelWithoutAnAddressIsNotRemembered)
     EXPECT_FALSE(list.Played(unresolved));
     EXPECT_TRUE(memory.Recent().empty());
     EXPECT_TRUE(list.Items().empty());
+}
+
+// The window is closed while the worker still waits for the library (an
+// import holds its write lock): every play given before is written all the
+// same, in order.
+TEST_F(PlaybackMemoryTest, AWorkerClosedWhileBusyWritesEveryPlayGivenToIt)
+{
+    {
+        UserLibrary created;
+        ASSERT_TRUE(created.Open(path));
+    }
+    std::promise<void> locked;
+    std::thread importer([&] {
+        UserLibrary library;
+        library.Open(path);
+        library.Database().Execute("BEGIN IMMEDIATE;");
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        library.Database().Execute("COMMIT;");
+    });
+    locked.get_future().wait();
+    {
+        LibraryWorker worker(path);
+        worker.RecordPlayed(Played("A"));
+        // The first write now waits for the lock; the next ones queue behind it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        worker.RecordPlayed(Played("B"));
+        worker.RecordPlayed(Played("C"));
+    }
+    importer.join();
+    UserLibrary library;
+    ASSERT_TRUE(library.Open(path));
+    EXPECT_EQ(Names(PlaybackMemory(library.Database()).Recent()), QStringList({"C", "B", "A"}));
 }
 
 } // namespace
