@@ -686,6 +686,7 @@ void CLumivaneDlg::Open(const Channel& channel, const ChannelRef& ref)
             FillRecentMenu();
     }
     UpdateGuideTip();
+    channelDlg.FollowPlayingChannel(channel);
 }
 
 void CLumivaneDlg::UpdateGuideTip()

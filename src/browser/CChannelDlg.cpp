@@ -37,6 +37,8 @@
 #include <QToolButton>
 
 namespace {
+// The Programme window's channel name: none for a channel without an address.
+QString ProgrammeTitle(const Channel& channel) { return channel.address.isEmpty() ? QString() : channel.name; }
 
 // Lines of the "ChannelDialog" section.
 enum Line { Caption, CatalogueTab, FavoritesTab, PlayText, PlayTip, AddTip, DeleteTip, UpTip, DownTip, NewTip };
@@ -739,12 +741,26 @@ void CChannelDlg::ShowProgramme(const Channel& channel)
     GuideService* guides = Guides();
     if (!guides)
         return;
-    if (!programme)
+    if (!programme) {
         programme = new ProgrammeWindow(*guides, pack, parentWidget() ? parentWidget() : this);
-    programme->ShowChannel(channel.address.isEmpty() ? QString() : channel.name, GuideChannelFor(channel));
+        connect(guides, &GuideService::guideChanged, programme, [this] {
+            if (programme->isVisible())
+                programme->Reload(ProgrammeTitle(programmeChannel), GuideChannelFor(programmeChannel));
+        });
+    }
+    programmeChannel = channel;
+    programme->ShowChannel(ProgrammeTitle(channel), GuideChannelFor(channel));
     programme->show();
     programme->raise();
     programme->activateWindow();
+}
+
+void CChannelDlg::FollowPlayingChannel(const Channel& channel)
+{
+    if (!programme || !programme->isVisible())
+        return;
+    programmeChannel = channel;
+    programme->ShowChannel(ProgrammeTitle(channel), GuideChannelFor(channel));
 }
 
 void CChannelDlg::dragEnterEvent(QDragEnterEvent* event)

@@ -133,6 +133,8 @@ public:
     // Lists the programmes of `channel`: a channel chosen here is matched
     // as the playlist channel it is, any other by its name.
     void ShowProgramme(const Channel& channel);
+    // While the Programme window is open, it lists the channel that plays.
+    void FollowPlayingChannel(const Channel& channel);
     ProgrammeWindow* ProgrammeList() const { return programme; }
     // "Now: ...\nNext: ..." for `channel`; empty without guide data.
     QString NowNextFor(const Channel& channel);
@@ -225,6 +227,7 @@ private:
     bool created = false;
     GuideSourcesDlg* guideSources = nullptr;
     ProgrammeWindow* programme = nullptr;
+    Channel programmeChannel; // the channel the Programme window lists
     // The playlist channel resolved last to be played: its address and id.
     mutable QString playlistChoiceAddress;
     mutable qint64 playlistChoiceId = 0;

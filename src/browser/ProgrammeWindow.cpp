@@ -58,6 +58,22 @@ ProgrammeWindow::ProgrammeWindow(GuideService& g, const CLanguage* p, QWidget* p
 
 void ProgrammeWindow::ShowChannel(const QString& channelName, std::optional<qint64> guideChannel)
 {
+    Fill(channelName, guideChannel);
+    if (filter->text().isEmpty())
+        ApplyFilter();
+    else
+        filter->clear(); // filters again
+    filter->setFocus();
+}
+
+void ProgrammeWindow::Reload(const QString& channelName, std::optional<qint64> guideChannel)
+{
+    Fill(channelName, guideChannel);
+    ApplyFilter();
+}
+
+void ProgrammeWindow::Fill(const QString& channelName, std::optional<qint64> guideChannel)
+{
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const qint64 now = guides.Now();
     programmes = guideChannel ? guides.Guide().Programmes(*guideChannel, guideformat::ListStart(now, zone))
@@ -93,9 +109,6 @@ void ProgrammeWindow::ShowChannel(const QString& channelName, std::optional<qint
             rows[currentRow]->setFont(column, bold);
     }
     list->setUpdatesEnabled(true);
-    filter->clear();
-    ApplyFilter();
-    filter->setFocus();
 }
 
 void ProgrammeWindow::SetFilter(const QString& text)

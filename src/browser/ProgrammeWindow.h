@@ -25,7 +25,11 @@ public:
 
     // Lists the programmes of `guideChannel` for the channel named
     // `channelName`; without a guide channel (or a channel) it says so.
+    // The filter is cleared and has the focus.
     void ShowChannel(const QString& channelName, std::optional<qint64> guideChannel);
+    // The same channel's programmes read again (a guide was imported): the
+    // filter stays, the programme running now is chosen.
+    void Reload(const QString& channelName, std::optional<qint64> guideChannel);
     void SetFilter(const QString& text);
 
     QTreeWidget* List() const { return list; }
@@ -40,6 +44,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Fill(const QString& channelName, std::optional<qint64> guideChannel);
     void ApplyFilter();
     void ShowDetails();
 

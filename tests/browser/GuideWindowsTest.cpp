@@ -459,4 +459,36 @@ TEST_F(GuideWindows, ProgrammeWindowListsFromYesterdaySelectsTheCurrentOneAndFil
     EXPECT_EQ(window->Details()->text(), "Choose a channel to play first.");
 }
 
+// An open Programme window follows what happens meanwhile: a guide that
+// arrives fills it (the filter typed stays), another channel played replaces
+// it; a closed one stays closed.
+TEST_F(GuideWindows, AnOpenProgrammeWindowFollowsNewGuidesAndTheChannelPlayed)
+{
+    OpenWithLibrary();
+    const QModelIndex group = AddPlaylist();
+    browser->Tabs()->setCurrentIndex(CChannelDlg::TabPlaylists);
+    tree->setCurrentIndex(tree->model()->index(0, 0, group));
+    browser->OnCommand(CChannelDlg::ID_PLAY_SELECTED);
+    const Channel one{"One", "http://example.test/one.ts"};
+    browser->ShowProgramme(one);
+    ProgrammeWindow* window = browser->ProgrammeList();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Details()->text(), "There is no programme guide for One.");
+    window->SetFilter("film");
+
+    AddGuideFile();
+    ASSERT_EVENTUALLY_EQ(window->VisibleTitles(), QStringList{"Late Film"}, 5000);
+    window->SetFilter("");
+    EXPECT_EQ(window->List()->currentItem()->text(ProgrammeWindow::TitleColumn), "Running Now");
+
+    browser->FollowPlayingChannel(Channel{"Two HD", "http://example.test/two.ts"});
+    EXPECT_EQ(window->windowTitle(), "Programme: Two HD");
+    EXPECT_EQ(window->VisibleTitles(), (QStringList{"Two Now", "Two Later"}));
+
+    window->close();
+    browser->FollowPlayingChannel(one);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Programme: Two HD");
+}
+
 } // namespace
