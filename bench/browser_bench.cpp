@@ -2,14 +2,13 @@
 // to a painted view, against a bare SELECT of the same rows in the same run:
 // on a catalogue built from the shared real channel list and on a synthetic
 // one with 100,000 channels in one genre.
+#include "BenchSupport.h"
 #include "support/CurrentFolder.h"
 #include "support/RealCatalogue.h"
 
 #include "browser/CChannelDlg.h"
 #include "catalogue/CDBase.h"
-#include "catalogue/CFavorites.h"
 #include "catalogue/CatalogueWriter.h"
-#include "settings/CLanguage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -91,18 +90,8 @@ void Measure(const char* title, const QString& path)
         return;
     }
     CurrentFolder inCatalogueFolder(QFileInfo(path).absolutePath());
-    CLanguage pack;
-    pack.programFolder = QStringLiteral(ORVANTIX_PROGRAM_DIR "/");
-    pack.Load("English");
-    CFavorites favorites;
-    CChannelDlg browser;
-    browser.pack = &pack;
-    browser.folder = pack.programFolder;
-    browser.favorites = &favorites;
-    browser.Create(nullptr);
-    browser.resize(300, 700);
-    browser.show();
-    QApplication::processEvents();
+    benchsupport::ShownBrowser window;
+    CChannelDlg& browser = window.browser;
 
     CatalogueTree* tree = browser.Tree();
     QModelIndex item;

@@ -6,13 +6,12 @@
 // results list. Also: building the catalogue part of the index, against
 // reading the same names from the catalogue and inserting them into a plain
 // table.
+#include "BenchSupport.h"
 #include "support/CurrentFolder.h"
 #include "support/RealCatalogue.h"
 
 #include "browser/CChannelDlg.h"
 #include "browser/ChannelSearchBox.h"
-#include "catalogue/CFavorites.h"
-#include "settings/CLanguage.h"
 
 #include "library/ChannelSearch.h"
 #include "library/PlaylistImport.h"
@@ -142,19 +141,8 @@ protected:
 Spread MeasureBrowser(const QStringList& queries, const QString& folder, const QString& libraryPath)
 {
     CurrentFolder inFolder(folder);
-    CLanguage pack;
-    pack.programFolder = QStringLiteral(ORVANTIX_PROGRAM_DIR "/");
-    pack.Load("English");
-    CFavorites favorites;
-    CChannelDlg browser;
-    browser.pack = &pack;
-    browser.folder = pack.programFolder;
-    browser.favorites = &favorites;
-    browser.libraryPath = libraryPath;
-    browser.Create(nullptr);
-    browser.resize(300, 700);
-    browser.show();
-    QApplication::processEvents();
+    benchsupport::ShownBrowser shown(libraryPath);
+    CChannelDlg& browser = shown.browser;
     ChannelSearchBox* search = browser.Search();
     QLineEdit* field = search->Field();
     PaintWatch watch;

@@ -6,17 +6,16 @@
 //   same run, with the memory the 100,000-channel group costs when opened
 //   and when scrolled through to its end;
 // - the Playlists tab, a double click on a playlist group of 50,000 channels.
+#include "BenchSupport.h"
 #include "support/CurrentFolder.h"
 #include "support/RealCatalogue.h"
 
 #include "browser/CChannelDlg.h"
 #include "browser/PlaylistTree.h"
-#include "catalogue/CFavorites.h"
 #include "catalogue/CatalogueWriter.h"
 #include "catalogue/TsvChannelList.h"
 #include "library/PlaylistImport.h"
 #include "library/UserLibrary.h"
-#include "settings/CLanguage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,10 +27,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <malloc.h>
 #include <sqlite3.h>
-#include <string>
 #include <vector>
 
 namespace {
@@ -140,17 +137,6 @@ double BareSelectMs(sqlite3* db, const char* genre)
     return sink ? ms : 0;
 }
 
-long StatusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::string(key).size()));
-    }
-    return 0;
-}
-
 double HeapMb()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -187,28 +173,11 @@ double DoubleClickAndPaint(QTreeView* tree, const QModelIndex& group)
     return ms;
 }
 
-void PrintLoad()
-{
-    QFile loadavg("/proc/loadavg");
-    loadavg.open(QIODevice::ReadOnly);
-    std::printf("load average: %s", loadavg.readAll().constData());
-}
-
 bool CatalogueTab(const QString& folder, const Case (&cases)[3])
 {
     CurrentFolder inCatalogueFolder(folder);
-    CLanguage pack;
-    pack.programFolder = QStringLiteral(ORVANTIX_PROGRAM_DIR "/");
-    pack.Load("English");
-    CFavorites favorites;
-    CChannelDlg browser;
-    browser.pack = &pack;
-    browser.folder = pack.programFolder;
-    browser.favorites = &favorites;
-    browser.Create(nullptr);
-    browser.resize(300, 700);
-    browser.show();
-    QApplication::processEvents();
+    benchsupport::ShownBrowser shown;
+    CChannelDlg& browser = shown.browser;
     CatalogueTree* tree = browser.Tree();
     const auto fresh = [&] {
         // As after a language change: every group collapsed and unread.
@@ -223,10 +192,10 @@ bool CatalogueTab(const QString& folder, const Case (&cases)[3])
     bool memoryWithin = true;
     for (const Case& c : cases) {
         fresh();
-        const long rssBefore = StatusKb("VmRSS:");
+        const qint64 rssBefore = benchsupport::StatusKb("VmRSS:");
         const double heapBefore = HeapMb();
         ClickAndPaint(tree, tree->GroupIndex(c.code));
-        const double rss = (StatusKb("VmRSS:") - rssBefore) / 1024.0;
+        const double rss = (benchsupport::StatusKb("VmRSS:") - rssBefore) / 1024.0;
         const double heap = HeapMb() - heapBefore;
         if (c.channels >= 100000)
             memoryWithin = memoryWithin && rss < kMemoryGoalMb && heap < kMemoryGoalMb;
@@ -257,7 +226,7 @@ bool CatalogueTab(const QString& folder, const Case (&cases)[3])
     // Scrolling through the biggest group to its end, a page at a time.
     fresh();
     const Case& big = cases[2];
-    const long rssBefore = StatusKb("VmRSS:");
+    const qint64 rssBefore = benchsupport::StatusKb("VmRSS:");
     const double heapBefore = HeapMb();
     QElapsedTimer t;
     t.start();
@@ -274,7 +243,7 @@ bool CatalogueTab(const QString& folder, const Case (&cases)[3])
     std::printf("catalogue tab %-6s %6d channels: scrolled to the end in %.0f ms, %d rows: %+.2f MB resident, "
                 "%+.2f MB heap\n",
                 big.genre, big.channels, Ms(t), tree->model()->rowCount(group),
-                (StatusKb("VmRSS:") - rssBefore) / 1024.0, HeapMb() - heapBefore);
+                (benchsupport::StatusKb("VmRSS:") - rssBefore) / 1024.0, HeapMb() - heapBefore);
     sqlite3_close(bare);
     std::printf("catalogue tab goal (every median <= %.0f ms, opening %d channels < %.0f MB): %s\n", kGoalMs,
                 big.channels, kMemoryGoalMb, timeWithin && memoryWithin ? "met" : "missed");
@@ -322,18 +291,8 @@ bool PlaylistsTab(const QString& work)
     const QString libraryPath = BuildLibrary(work, id);
     if (libraryPath.isEmpty())
         return false;
-    CLanguage pack;
-    pack.programFolder = QStringLiteral(ORVANTIX_PROGRAM_DIR "/");
-    pack.Load("English");
-    CFavorites favorites;
-    CChannelDlg browser;
-    browser.pack = &pack;
-    browser.folder = pack.programFolder;
-    browser.favorites = &favorites;
-    browser.libraryPath = libraryPath;
-    browser.Create(nullptr);
-    browser.resize(300, 700);
-    browser.show();
+    benchsupport::ShownBrowser shown(libraryPath);
+    CChannelDlg& browser = shown.browser;
     browser.Tabs()->setCurrentIndex(CChannelDlg::TabPlaylists);
     QApplication::processEvents();
     PlaylistTree* tree = browser.Playlists();
@@ -379,11 +338,11 @@ int main(int argc, char** argv)
     if (folder.isEmpty())
         return 1;
     std::printf("\"Other\": %s\n", realOther ? "the shared real channel list's genre" : "generated names");
-    PrintLoad();
+    benchsupport::PrintLoad();
     const Case cases[3] = {{"Kids", 9, 4}, {"Other", 11, 2808}, {"News", 2, 100000}};
     const bool catalogue = CatalogueTab(folder, cases);
     const bool playlists = PlaylistsTab(work);
-    PrintLoad();
+    benchsupport::PrintLoad();
     std::printf("goal: %s\n", catalogue && playlists ? "met" : "missed");
     return 0;
 }

@@ -12,6 +12,7 @@
 //
 // ORVANTIX_BENCH_GUIDE_CHANNELS sets another number of channels (the
 // full size takes a few minutes to generate and compress on a small machine).
+#include "BenchSupport.h"
 #include "browser/GuideService.h"
 #include "browser/ProgrammeWindow.h"
 #include "library/GuideImport.h"
@@ -55,18 +56,6 @@ double CpuSeconds()
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-qint64 StatusKb(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(strlen(field))).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
-
 // Time and peak resident growth of one run of `work` in a child process, so
 // that no run profits from memory or caches another one left behind.
 Cost Measure(const std::function<void()>& work)
@@ -81,7 +70,7 @@ Cost Measure(const std::function<void()>& work)
         if (reset.open(QIODevice::WriteOnly))
             reset.write("5"); // restarts the peak at the current size
         reset.close();
-        const qint64 before = StatusKb("VmRSS:");
+        const qint64 before = benchsupport::StatusKb("VmRSS:");
         QElapsedTimer timer;
         timer.start();
         const double cpu = CpuSeconds();
@@ -89,7 +78,7 @@ Cost Measure(const std::function<void()>& work)
         Cost cost;
         cost.seconds = timer.nsecsElapsed() / 1e9;
         cost.cpuSeconds = CpuSeconds() - cpu;
-        cost.peakGrowthMb = (StatusKb("VmHWM:") - before) / 1024.0;
+        cost.peakGrowthMb = (benchsupport::StatusKb("VmHWM:") - before) / 1024.0;
         [[maybe_unused]] auto n = ::write(fds[1], &cost, sizeof cost);
         ::_exit(0);
     }
