@@ -1,26 +1,16 @@
 #include "support/LocalHttpServer.h"
 
+#include "support/LoopbackSocket.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-bool SendAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
+using loopback::SendAll;
 
 QString ContentType(const QString& path)
 {
@@ -41,20 +31,9 @@ LocalHttpServer::~LocalHttpServer() { Stop(); }
 
 bool LocalHttpServer::Start()
 {
-    listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    listener = loopback::Bind(port);
     if (listener < 0)
         return false;
-    int one = 1;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener, 16) != 0)
-        return false;
-    socklen_t len = sizeof addr;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-    port = ntohs(addr.sin_port);
     acceptThread = std::thread([this] { AcceptLoop(); });
     return true;
 }
@@ -99,15 +78,11 @@ QString LocalHttpServer::Url(const QString& path) const
 
 int LocalHttpServer::RefusedPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
+    int port = 0;
+    const int fd = loopback::Bind(port, false);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
 }
 
 void LocalHttpServer::SendBody(int client, const QByteArray& body)

@@ -1,27 +1,17 @@
 #include "support/MisbehavingServer.h"
 
+#include "support/LoopbackSocket.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-bool SendAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
+using loopback::SendAll;
 
 bool SendText(int fd, const QByteArray& text) { return SendAll(fd, text.constData(), size_t(text.size())); }
 
@@ -55,19 +45,9 @@ bool MisbehavingServer::Start()
 {
     if (clip.isEmpty())
         return false;
-    listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    listener = loopback::Bind(port);
     if (listener < 0)
         return false;
-    int one = 1;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener, 16) != 0)
-        return false;
-    socklen_t len = sizeof addr;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-    port = ntohs(addr.sin_port);
     acceptThread = std::thread([this] { AcceptLoop(); });
     return true;
 }
