@@ -73,7 +73,7 @@ qsizetype XmlRunLimiter::Filter(const char* in, qsizetype inSize, char* out, qsi
                 run = 0;
                 dropping = false;
                 entity = false;
-                markupStart.clear();
+                markupStartLength = 0;
                 out[o++] = c;
                 ++i;
                 break;
@@ -126,6 +126,24 @@ qsizetype XmlRunLimiter::Filter(const char* in, qsizetype inSize, char* out, qsi
             break;
         }
         case State::Markup: {
+            // Past its first bytes, an ordinary tag is copied up to its end
+            // at once (within the size a tag may have).
+            const bool ordinary = markupStartLength == int(sizeof markupStart)
+                               || (markupStartLength > 0 && markupStart[0] != '!');
+            const qsizetype room = std::min({inSize - i, outSize - 3 - o, kMaxTagBytes - run});
+            if (ordinary && room > 0) {
+                const void* end = std::memchr(in + i, '>', size_t(room));
+                const qsizetype n = end ? static_cast<const char*>(end) - (in + i) + 1 : room;
+                std::memcpy(out + o, in + i, size_t(n));
+                o += n;
+                i += n;
+                run += n;
+                if (end) {
+                    state = State::Text;
+                    run = 0;
+                }
+                break;
+            }
             if (++run > kMaxTagBytes) {
                 consumed = i;
                 return -1;
@@ -137,15 +155,15 @@ qsizetype XmlRunLimiter::Filter(const char* in, qsizetype inSize, char* out, qsi
                 run = 0;
                 break;
             }
-            if (markupStart.size() < 8) {
-                markupStart.append(c);
-                if (markupStart == "!--" || markupStart == "![CDATA[") {
-                    state = markupStart == "!--" ? State::Comment : State::CData;
+            if (markupStartLength < int(sizeof markupStart)) {
+                markupStart[markupStartLength++] = c;
+                const QByteArrayView start(markupStart, markupStartLength);
+                if (start == "!--" || start == "![CDATA[") {
+                    state = start == "!--" ? State::Comment : State::CData;
                     run = 0;
                     closing = 0;
                     dropping = false;
                 }
-                break;
             }
             break;
         }

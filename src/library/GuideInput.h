@@ -37,7 +37,8 @@ private:
     qsizetype limit;
     State state = State::Text;
     qsizetype run = 0;      // bytes of the current run or tag
-    QByteArray markupStart; // the first bytes of the current tag, to tell comments and CDATA
+    char markupStart[8] = {}; // the first bytes of the current tag, to tell comments and CDATA
+    int markupStartLength = 0;
     int closing = 0;        // "-" or "]" seen just before, for "-->" and "]]>"
     bool entity = false;    // inside "&...;"
     int entityLength = 0;
