@@ -45,17 +45,25 @@ void BrowserFixture::TearDown()
     inScratch.reset();
 }
 
-void BrowserFixture::Open(const QString& iconsFolder)
+void BrowserFixture::Open(const QString& iconsFolder) { Show(iconsFolder, {}, 219); }
+
+void BrowserFixture::OpenWithLibrary(const QString& libraryPath, int width)
+{
+    Show(QStringLiteral(ORVANTIX_PROGRAM_DIR "/"), libraryPath, width);
+}
+
+void BrowserFixture::Show(const QString& iconsFolder, const QString& libraryPath, int width)
 {
     browser = std::make_unique<CChannelDlg>();
     browser->pack = &pack;
     browser->folder = iconsFolder;
     browser->dataFolder = scratch.Path();
     browser->favorites = &favorites;
+    browser->libraryPath = libraryPath;
     owner.Listen(*browser);
     browser->Create(&owner);
     ASSERT_FALSE(browser->isVisible()) << "created hidden";
-    browser->PlaceAt(SettingsRect{10, 10, 219, 484});
+    browser->PlaceAt(SettingsRect{10, 10, width, 484});
     browser->show();
 }
 

@@ -41,6 +41,8 @@ protected:
 
     // Creates and shows the browser; `iconsFolder` replaces the program folder.
     void Open(const QString& iconsFolder = QString(ORVANTIX_PROGRAM_DIR "/"));
+    // The same over the user library at `libraryPath`, `width` pixels wide.
+    void OpenWithLibrary(const QString& libraryPath, int width = 219);
     // Adds a row to the catalogue while the browser has it open.
     void AddRow(int id, const char* name, const QString& url, const char* genre, const char* country);
 
@@ -72,4 +74,7 @@ protected:
     RecordingMainWindow owner;
     std::unique_ptr<CChannelDlg> browser;
     std::vector<QString> boxes;
+
+private:
+    void Show(const QString& iconsFolder, const QString& libraryPath, int width);
 };

@@ -44,16 +44,7 @@ class PlaylistsTab : public BrowserFixture {
 protected:
     void OpenWithLibrary()
     {
-        browser = std::make_unique<CChannelDlg>();
-        browser->pack = &pack;
-        browser->folder = QStringLiteral(ORVANTIX_PROGRAM_DIR "/");
-        browser->dataFolder = scratch.Path();
-        browser->favorites = &favorites;
-        browser->libraryPath = scratch.Path() + "Library.db";
-        owner.Listen(*browser);
-        browser->Create(&owner);
-        browser->PlaceAt(SettingsRect{10, 10, 219, 484});
-        browser->show();
+        BrowserFixture::OpenWithLibrary(scratch.Path() + "Library.db");
         tree = browser->Playlists();
         ASSERT_TRUE(tree->IsOpen()) << tree->ErrorMessage().toStdString();
     }

@@ -52,16 +52,7 @@ protected:
         ASSERT_NE(id, 0);
         ASSERT_TRUE(playlistimport::Run(library, id, file, file, {}, cancel).ok());
 
-        browser = std::make_unique<CChannelDlg>();
-        browser->pack = &pack;
-        browser->folder = QStringLiteral(ORVANTIX_PROGRAM_DIR "/");
-        browser->dataFolder = scratch.Path();
-        browser->favorites = &favorites;
-        browser->libraryPath = libraryPath;
-        owner.Listen(*browser);
-        browser->Create(&owner);
-        browser->PlaceAt(SettingsRect{10, 10, 219, 484});
-        browser->show();
+        OpenWithLibrary(libraryPath);
         browser->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
         field = browser->Search()->Field();
