@@ -68,12 +68,8 @@ bool TableWriter::Begin(SourceKind k, qint64 id)
     if (kind == SourceKind::Playlist) {
         // A playlist's tokens are built beside the import, which writes the
         // channel rows meanwhile, and copied into this table at the end.
-        builder = std::make_unique<TokenTableBuilder>();
-        if (builder->Start(table, createTokens, insertTokens))
-            return true;
-        error = builder->ErrorMessage();
-        builder.reset();
-        return false;
+        builder = std::make_unique<TokenTableBuilder>(createTokens, insertTokens);
+        return true;
     }
     tokens = db.Prepare(insertTokens.toUtf8().constData());
     if (!tokens.IsValid())

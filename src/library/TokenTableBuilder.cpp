@@ -22,13 +22,19 @@ void TokenTableBuilder::Batch::Clear()
 
 bool TokenTableBuilder::Fail(const QString& message)
 {
-    error = message;
+    error = message.isEmpty() ? QStringLiteral("unknown error") : message;
     return false;
 }
 
-bool TokenTableBuilder::Start(const QString& name, const QString& createTable, const QString& insertRow)
+TokenTableBuilder::TokenTableBuilder(const QString& create, const QString& insert)
+    : createTable(create)
+    , insertRow(insert)
 {
-    table = name;
+}
+
+bool TokenTableBuilder::StartThread()
+{
+    started = true;
     // Nothing here is ever rolled back: a failed build is thrown away whole.
     if (!db.Open(QStringLiteral(":memory:")) || !db.Execute("PRAGMA journal_mode=OFF;")
         || !db.Execute(createTable.toUtf8().constData()))
@@ -36,6 +42,9 @@ bool TokenTableBuilder::Start(const QString& name, const QString& createTable, c
     sqlite::Statement insert = db.Prepare(insertRow.toUtf8().constData());
     if (!insert.IsValid())
         return Fail(db.ErrorMessage());
+    for (Batch& batch : held)
+        waiting.push_back(std::move(batch));
+    held.clear();
     thread = std::thread([this, s = std::move(insert)]() mutable { Build(s); });
     return true;
 }
@@ -114,12 +123,19 @@ bool TokenTableBuilder::Deliver()
 
 bool TokenTableBuilder::Add(qint64 rowid, const QByteArray& text)
 {
-    if (!thread.joinable())
-        return Fail(error.isEmpty() ? QStringLiteral("the index is not being built") : error);
+    if (!error.isEmpty())
+        return false;
     pending.texts.append(text);
     pending.rowids.push_back(rowid);
     pending.ends.push_back(pending.texts.size());
-    if (pending.Size() < kBatchSize || Deliver())
+    if (pending.Size() < kBatchSize)
+        return true;
+    if (!started) {
+        held.push_back(std::move(pending));
+        pending = Batch();
+        return held.size() < kBatchesHeld || StartThread();
+    }
+    if (Deliver())
         return true;
     std::lock_guard lock(mutex);
     return Fail(threadError);
@@ -153,8 +169,36 @@ void TokenTableBuilder::Stop()
         thread.join();
 }
 
+bool TokenTableBuilder::WriteHeldRows(sqlite::Database& target)
+{
+    sqlite::Statement insert = target.Prepare(insertRow.toUtf8().constData());
+    if (!insert.IsValid())
+        return Fail(target.ErrorMessage());
+    held.push_back(std::move(pending));
+    pending = Batch();
+    for (const Batch& batch : held) {
+        qsizetype start = 0;
+        for (size_t i = 0; i < batch.Size(); ++i) {
+            insert.Bind(1, batch.rowids[i]);
+            sqlite3_bind_text(insert.Handle(), 2, batch.texts.constData() + start, int(batch.ends[i] - start),
+                              SQLITE_STATIC);
+            start = batch.ends[i];
+            const bool ok = insert.Run();
+            insert.Rewind();
+            if (!ok)
+                return Fail(target.ErrorMessage());
+        }
+    }
+    held.clear();
+    return true;
+}
+
 bool TokenTableBuilder::CopyInto(sqlite::Database& target)
 {
+    if (!error.isEmpty())
+        return false;
+    if (!started)
+        return WriteHeldRows(target);
     if (!Join())
         return Fail(threadError.isEmpty() ? error : threadError);
     // The engine's storage: every real table of the private database (the
@@ -191,7 +235,7 @@ bool TokenTableBuilder::CopyInto(sqlite::Database& target)
         ++copied;
     }
     if (copied == 0)
-        return Fail(QStringLiteral("the index of %1 was not built").arg(table));
+        return Fail(QStringLiteral("the index was not built"));
     db.Close();
     return true;
 }

@@ -18,6 +18,10 @@
 // caller's open transaction. The same SQLite library writes both, so the
 // copied rows are a valid index of that table.
 //
+// A small source is not worth a thread and a database: its first rows are
+// held, and when there are no more than kBatchesHeld batches of them in the
+// end, CopyInto() writes them into the library's table directly.
+//
 // Until CopyInto() the library is not touched: a builder that is destroyed,
 // fails or dies with its process leaves nothing behind. At most a few
 // batches of rows wait for the thread, so a large source is never held
@@ -25,25 +29,28 @@
 class TokenTableBuilder {
 public:
     static constexpr size_t kBatchSize = 1024;
+    static constexpr size_t kBatchesHeld = 4;
     static constexpr size_t kBatchesWaiting = 8;
 
-    TokenTableBuilder() = default;
     // Stops the thread (a partial table is thrown away).
     ~TokenTableBuilder();
     TokenTableBuilder(const TokenTableBuilder&) = delete;
     TokenTableBuilder& operator=(const TokenTableBuilder&) = delete;
 
-    // `createTable` creates the full-text table named `table`, exactly as in
-    // the library; `insertRow` inserts one row into it, its rowid and its
-    // text as parameters 1 and 2. Starts the thread.
-    bool Start(const QString& table, const QString& createTable, const QString& insertRow);
-    // Hands one row to the thread; false once the thread has failed.
+    // `createTable` creates the full-text table, exactly as in the library;
+    // `insertRow` inserts one row into it, its rowid and its text as
+    // parameters 1 and 2.
+    TokenTableBuilder(const QString& createTable, const QString& insertRow);
+    // Hands one row over; false once the thread has failed or could not
+    // start.
     bool Add(qint64 rowid, const QByteArray& text);
     // Waits for the thread to take every row, then replaces the rows of the
     // storage tables of `db`'s table of the same name with the private
     // ones. `db` must be inside a transaction, its table created empty by
     // the same statement and not written since.
     bool CopyInto(sqlite::Database& db);
+    // Whether the rows went to a thread (else they are held for CopyInto).
+    bool IsParallel() const { return started; }
     QString ErrorMessage() const { return error; }
 
 private:
@@ -58,16 +65,21 @@ private:
         void Clear();
     };
 
+    bool StartThread();
     void Build(sqlite::Statement& insert);
     bool Deliver();
+    bool WriteHeldRows(sqlite::Database& target);
     bool Take(Batch& batch);
     bool Join();
     void Stop();
     bool Fail(const QString& message);
 
-    QString table;
+    QString createTable;
+    QString insertRow;
     sqlite::Database db;
     Batch pending;
+    std::vector<Batch> held; // until the thread starts
+    bool started = false;
 
     std::mutex mutex;
     std::condition_variable changed;

@@ -49,12 +49,20 @@ protected:
     {
         ASSERT_TRUE(copied.Execute("BEGIN IMMEDIATE; DROP TABLE IF EXISTS tokens;"));
         ASSERT_TRUE(copied.Execute(kCreate.toUtf8().constData()));
-        TokenTableBuilder builder;
-        ASSERT_TRUE(builder.Start(QStringLiteral("tokens"), kCreate, kInsert)) << builder.ErrorMessage().toStdString();
+        TokenTableBuilder builder(kCreate, kInsert);
         for (int i = 0; i < rows; ++i)
-            ASSERT_TRUE(builder.Add(qint64(i) * 3 + 1 + rowOffset, NameOf(i)));
+            ASSERT_TRUE(builder.Add(qint64(i) * 3 + 1 + rowOffset, NameOf(i))) << builder.ErrorMessage().toStdString();
         ASSERT_TRUE(builder.CopyInto(copied)) << builder.ErrorMessage().toStdString();
+        EXPECT_EQ(builder.IsParallel(), size_t(rows) > TokenTableBuilder::kBatchSize * TokenTableBuilder::kBatchesHeld);
         ASSERT_TRUE(copied.Execute("COMMIT;"));
+    }
+
+    // What the directly written table answers among its first `rows` rows.
+    std::vector<qint64> Expected(const char* query, int rows)
+    {
+        std::vector<qint64> expected = Matches(direct, query);
+        std::erase_if(expected, [rows](qint64 rowid) { return rowid > qint64(rows - 1) * 3 + 1; });
+        return expected;
     }
 
     // The rows holding every trigram of `text`, as the channel search asks.
@@ -85,11 +93,11 @@ protected:
     sqlite::Database copied;
 };
 
-const char* const kQueries[] = {"new", "channel 1", "9 m", "úsi", "осси", "café", "nel 2999", "zzz", "24 hd", "kino"};
+const char* const kQueries[] = {"new", "channel 1", "9 m", "úsi", "осси", "café", "nel 29", "zzz", "24 hd", "kino"};
 
 // The copy answers like a table filled directly, on the connection that
 // copied it and on another one, and again after a second copy replaced it
-// on the same connections.
+// on the same connections. A small source is written without a thread.
 TEST_F(TokenTableBuilderTest, TheCopiedIndexAnswersLikeOneWrittenDirectly)
 {
     ASSERT_NO_FATAL_FAILURE(Rebuild(kRows / 2, 7));
@@ -97,16 +105,19 @@ TEST_F(TokenTableBuilderTest, TheCopiedIndexAnswersLikeOneWrittenDirectly)
     ASSERT_TRUE(reader.Open(scratch.Path() + "copied.db"));
     ASSERT_FALSE(Matches(reader, "channel").empty());
 
-    ASSERT_NO_FATAL_FAILURE(Rebuild(kRows));
-    EXPECT_EQ(IntegrityError(copied), QString());
-    for (const char* query : kQueries) {
-        SCOPED_TRACE(query);
-        const std::vector<qint64> expected = Matches(direct, query);
-        EXPECT_EQ(expected.empty(), std::string_view(query) == "zzz");
-        EXPECT_EQ(Matches(copied, query), expected);
-        EXPECT_EQ(Matches(reader, query), expected);
+    for (const int rows : {kRows, 300, kRows}) {
+        SCOPED_TRACE(rows);
+        ASSERT_NO_FATAL_FAILURE(Rebuild(rows));
+        EXPECT_EQ(IntegrityError(copied), QString());
+        for (const char* query : kQueries) {
+            SCOPED_TRACE(query);
+            const std::vector<qint64> expected = Expected(query, rows);
+            EXPECT_EQ(expected.empty(), std::string_view(query) == "zzz");
+            EXPECT_EQ(Matches(copied, query), expected);
+            EXPECT_EQ(Matches(reader, query), expected);
+        }
+        EXPECT_EQ(Matches(copied, "channel").size(), size_t(rows));
     }
-    EXPECT_EQ(Matches(copied, "channel").size(), size_t(kRows));
 
     // The copied table takes later writes like any other.
     ASSERT_TRUE(copied.Execute("INSERT INTO tokens(rowid, folded) VALUES(1000000, ' zzz late');"));
@@ -122,47 +133,45 @@ TEST_F(TokenTableBuilderTest, AnEmptySourceGivesAnEmptyIndex)
     EXPECT_EQ(IntegrityError(copied), QString());
 }
 
-// A row the private table refuses fails the build: the caller hears of it
-// and its own table keeps what it had.
-TEST_F(TokenTableBuilderTest, ARefusedRowFailsTheBuildAndLeavesTheTargetAlone)
+// A row the private table refuses, or a table it cannot make, fails the
+// build, and so does a row of a small source that the caller's own table
+// refuses: the caller hears of it and rolls back.
+TEST_F(TokenTableBuilderTest, AFailedBuildIsReportedAndLeavesTheTargetAlone)
 {
-    const QString create = QStringLiteral("CREATE TABLE names(id INTEGER PRIMARY KEY, name TEXT CHECK(name <> 'bad'));");
-    const QString insert = QStringLiteral("INSERT INTO names(id, name) VALUES(?,?);");
-    ASSERT_TRUE(copied.Execute(create.toUtf8().constData()));
+    const QString names = QStringLiteral("CREATE TABLE names(id INTEGER PRIMARY KEY, name TEXT CHECK(name <> 'bad'));");
+    ASSERT_TRUE(copied.Execute(names.toUtf8().constData()));
     ASSERT_TRUE(copied.Execute("INSERT INTO names VALUES(1, 'kept');"));
-
-    ASSERT_TRUE(copied.Execute("BEGIN IMMEDIATE;"));
-    TokenTableBuilder builder;
-    ASSERT_TRUE(builder.Start(QStringLiteral("names"), create, insert));
-    bool added = true;
-    for (int i = 0; i < kRows && added; ++i)
-        added = builder.Add(i + 1, i == 10 ? QByteArray("bad") : NameOf(i));
-    EXPECT_FALSE(builder.CopyInto(copied));
-    EXPECT_TRUE(builder.ErrorMessage().contains("CHECK constraint failed")) << builder.ErrorMessage().toStdString();
-    ASSERT_TRUE(copied.Execute("COMMIT;"));
-
-    sqlite::Statement names = copied.Prepare("SELECT group_concat(name) FROM names;");
-    ASSERT_EQ(names.Step(), SQLITE_ROW);
-    EXPECT_EQ(names.Text(0), "kept");
-}
-
-TEST_F(TokenTableBuilderTest, AStatementThePrivateTableRefusesIsReportedAtStart)
-{
+    const QString insert = QStringLiteral("INSERT INTO names(id, name) VALUES(?,?);");
+    const QString badInsert = QStringLiteral("INSERT INTO names(id, missing) VALUES(?,?);");
     struct Case {
         QString create;
         QString insert;
+        int rows;
+        const char* error;
     };
     const Case cases[] = {
-        {QStringLiteral("CREATE VIRTUAL TABLE tokens USING fts5(folded, tokenize='no such tokenizer');"), kInsert},
-        {kCreate, QStringLiteral("INSERT INTO tokens(rowid, missing) VALUES(?,?);")},
+        {names, insert, kRows, "CHECK constraint failed"},
+        {names, insert, 100, "CHECK constraint failed"},
+        {QStringLiteral("CREATE TABLE names(id INTEGER PRIMARY KEY, name TEXT, CHECK(nonsense));"), insert, kRows,
+         "no such column"},
+        {names, badInsert, kRows, "no column named missing"},
+        {names, badInsert, 100, "no column named missing"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.create.toStdString());
-        TokenTableBuilder builder;
-        EXPECT_FALSE(builder.Start(QStringLiteral("tokens"), c.create, c.insert));
-        EXPECT_FALSE(builder.ErrorMessage().isEmpty());
-        EXPECT_FALSE(builder.Add(1, " x"));
-        EXPECT_FALSE(builder.CopyInto(copied));
+        SCOPED_TRACE(testing::Message() << c.error << ", " << c.rows << " rows");
+        ASSERT_TRUE(copied.Execute("BEGIN IMMEDIATE;"));
+        {
+            TokenTableBuilder builder(c.create, c.insert);
+            bool added = true;
+            for (int i = 0; i < c.rows && added; ++i)
+                added = builder.Add(i + 2, i == c.rows / 2 ? QByteArray("bad") : NameOf(i));
+            EXPECT_FALSE(builder.CopyInto(copied));
+            EXPECT_TRUE(builder.ErrorMessage().contains(c.error)) << builder.ErrorMessage().toStdString();
+        }
+        ASSERT_TRUE(copied.Execute("ROLLBACK;"));
+        sqlite::Statement kept = copied.Prepare("SELECT group_concat(name) FROM names;");
+        ASSERT_EQ(kept.Step(), SQLITE_ROW);
+        EXPECT_EQ(kept.Text(0), "kept");
     }
 }
 
