@@ -10,7 +10,7 @@ namespace {
 // lock around every allocation: two threads that each work on their own
 // connection would wait for each other at every row. Set before the first
 // connection opens (later the call is refused and changes nothing).
-const bool kMemoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+[[maybe_unused]] const bool kMemoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 } // namespace
 
 bool Database::Open(const QString& path, int flags)
