@@ -11,6 +11,12 @@ QByteArray Quoted(const QString& name)
 
 } // namespace
 
+TokenTableBuilder::TokenTableBuilder(const QString& create, const QString& insert)
+    : createTable(create)
+    , insertRow(insert)
+{
+}
+
 TokenTableBuilder::~TokenTableBuilder() { Stop(); }
 
 void TokenTableBuilder::Batch::Clear()
@@ -24,12 +30,6 @@ bool TokenTableBuilder::Fail(const QString& message)
 {
     error = message.isEmpty() ? QStringLiteral("unknown error") : message;
     return false;
-}
-
-TokenTableBuilder::TokenTableBuilder(const QString& create, const QString& insert)
-    : createTable(create)
-    , insertRow(insert)
-{
 }
 
 bool TokenTableBuilder::StartThread()
@@ -207,7 +207,8 @@ bool TokenTableBuilder::CopyInto(sqlite::Database& target)
     if (!names.IsValid())
         return Fail(db.ErrorMessage());
     int copied = 0;
-    while (names.Step() == SQLITE_ROW) {
+    int listed = SQLITE_ROW;
+    while ((listed = names.Step()) == SQLITE_ROW) {
         const QByteArray name = Quoted(names.Text(0));
         sqlite::Statement read = db.Prepare(("SELECT * FROM " + name + ';').constData());
         if (!read.IsValid())
@@ -234,6 +235,8 @@ bool TokenTableBuilder::CopyInto(sqlite::Database& target)
             return Fail(db.ErrorMessage());
         ++copied;
     }
+    if (listed != SQLITE_DONE)
+        return Fail(db.ErrorMessage());
     if (copied == 0)
         return Fail(QStringLiteral("the index was not built"));
     db.Close();
