@@ -36,8 +36,9 @@ public:
     // genre and country keys; favourites: the address).
     bool Add(qint64 rowid, const QString& name, const QString& group = {}, const QString& extra = {});
     // A playlist channel: its tokens only, from its folded name, which its
-    // own row in playlist_channels keeps. The tokens are indexed on a
-    // thread of their own and reach the table in Finish().
+    // own row in playlist_channels keeps. A large playlist's tokens are
+    // indexed on a thread of their own; every playlist's reach the table
+    // in Finish().
     bool AddFolded(qint64 rowid, const QByteArray& folded);
     // Records the source in search_sources, with the file stamp for the
     // catalogue.
