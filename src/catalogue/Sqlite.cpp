@@ -5,6 +5,14 @@
 
 namespace sqlite {
 
+namespace {
+// SQLite's memory statistics, which nothing here reads, cost a process-wide
+// lock around every allocation: two threads that each work on their own
+// connection would wait for each other at every row. Set before the first
+// connection opens (later the call is refused and changes nothing).
+[[maybe_unused]] const bool kMemoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+} // namespace
+
 bool Database::Open(const QString& path, int flags)
 {
     Close();

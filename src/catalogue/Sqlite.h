@@ -69,6 +69,7 @@ public:
     }
 
     bool IsValid() const { return stmt != nullptr; }
+    sqlite3_stmt* Handle() const { return stmt; }
 
     // Parameters count from 1, as in SQLite.
     void Bind(int index, qint64 value) { sqlite3_bind_int64(stmt, index, value); }

@@ -1,11 +1,13 @@
 #include "library/PlaylistImport.h"
 
+#include "library/ChannelFeed.h"
 #include "library/M3uReader.h"
 #include "library/SearchIndex.h"
 #include "library/SearchText.h"
 
 #include <QFile>
 #include <QLocale>
+#include <optional>
 
 QString DescribeSummary(const ImportSummary& summary)
 {
@@ -20,6 +22,10 @@ QString DescribeSummary(const ImportSummary& summary)
 namespace playlistimport {
 
 namespace {
+// A smaller file is read on the writing thread: a thread of its own would
+// cost more than it saves.
+constexpr qint64 kFeedFromBytes = 1 << 20;
+
 ImportSummary Failed(PlaylistProblem problem, const QString& detail)
 {
     ImportSummary summary;
@@ -68,18 +74,36 @@ ImportSummary Run(UserLibrary& library, qint64 playlistId, const QString& filePa
     if (!searchRows.Begin(searchindex::SourceKind::Playlist, playlistId))
         return Failed(PlaylistProblem::LibraryError, searchRows.ErrorMessage());
     M3uReader reader(file, source);
-    PlaylistChannel channel;
-    while (reader.Next(channel)) {
+    std::optional<ImportSummary> stopped;
+    auto write = [&](const PlaylistChannel& channel, const QByteArray& folded) {
         if (cancel.load(std::memory_order_relaxed))
-            return Failed(PlaylistProblem::Cancelled, {});
-        const QByteArray folded = searchtext::FoldName(channel.name);
-        if (!replacement.Add(channel, folded))
-            return Failed(PlaylistProblem::LibraryError, replacement.ErrorMessage());
-        if (!searchRows.AddFolded(library.Database().LastInsertId(), folded))
-            return Failed(PlaylistProblem::LibraryError, searchRows.ErrorMessage());
-        if (progress && replacement.Count() % 1000 == 0)
+            stopped = Failed(PlaylistProblem::Cancelled, {});
+        else if (!replacement.Add(channel, folded))
+            stopped = Failed(PlaylistProblem::LibraryError, replacement.ErrorMessage());
+        else if (!searchRows.AddFolded(library.Database().LastInsertId(), folded))
+            stopped = Failed(PlaylistProblem::LibraryError, searchRows.ErrorMessage());
+        else if (progress && replacement.Count() % 1000 == 0)
             progress(replacement.Count());
+        return !stopped;
+    };
+    if (file.size() >= kFeedFromBytes) {
+        // The file is read and the names folded on the feed's thread while
+        // this one writes; the reader is ours again once the feed stops.
+        ChannelFeed feed(reader);
+        ChannelFeed::Batch batch;
+        while (!stopped && feed.Take(batch)) {
+            for (const ChannelFeed::Item& item : batch) {
+                if (!write(item.channel, item.folded))
+                    break;
+            }
+        }
+    } else {
+        PlaylistChannel channel;
+        while (reader.Next(channel) && write(channel, searchtext::FoldName(channel.name))) {
+        }
     }
+    if (stopped)
+        return *stopped;
     if (file.error() != QFileDevice::NoError)
         return Failed(PlaylistProblem::CannotRead, file.errorString());
     if (replacement.Count() == 0 && reader.Skipped() == 0 && !reader.SawHeader())

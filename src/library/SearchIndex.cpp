@@ -2,6 +2,7 @@
 
 #include "library/LibraryLog.h"
 #include "library/SearchText.h"
+#include "library/TokenTableBuilder.h"
 
 #include <QFileInfo>
 #include <optional>
@@ -34,6 +35,8 @@ TableWriter::TableWriter(sqlite::Database& d)
 {
 }
 
+TableWriter::~TableWriter() = default;
+
 bool TableWriter::Fail()
 {
     error = db.ErrorMessage();
@@ -51,21 +54,26 @@ bool TableWriter::Begin(SourceKind k, qint64 id)
     // The full-text table holds the trigram tokens only (no positions:
     // every candidate is checked against its folded name anyway); the names
     // sit in a plain table beside it, which a search reads faster by id.
-    QString create = QStringLiteral(
-        "DROP TABLE IF EXISTS %1; DROP TABLE IF EXISTS %1_names; "
+    const QString createTokens = QStringLiteral(
         "CREATE VIRTUAL TABLE %1 USING fts5(folded, content='', tokenize='trigram case_sensitive 1', detail=none, "
         "columnsize=0);").arg(table);
+    const QString insertTokens = QStringLiteral("INSERT INTO %1(rowid, folded) VALUES(?,?);").arg(table);
+    QString create = QStringLiteral("DROP TABLE IF EXISTS %1; DROP TABLE IF EXISTS %1_names; ").arg(table) + createTokens;
     if (kind != SourceKind::Playlist) {
         create += QStringLiteral("CREATE TABLE %1_names(id INTEGER PRIMARY KEY, folded TEXT NOT NULL, name TEXT NOT "
                                  "NULL, grp TEXT NOT NULL, extra TEXT NOT NULL);").arg(table);
     }
     if (!Exec(db, create))
         return Fail();
-    tokens = db.Prepare(QStringLiteral("INSERT INTO %1(rowid, folded) VALUES(?,?);").arg(table).toUtf8().constData());
+    if (kind == SourceKind::Playlist) {
+        // A playlist's tokens are built beside the import, which writes the
+        // channel rows meanwhile, and copied into this table at the end.
+        builder = std::make_unique<TokenTableBuilder>(createTokens, insertTokens);
+        return true;
+    }
+    tokens = db.Prepare(insertTokens.toUtf8().constData());
     if (!tokens.IsValid())
         return Fail();
-    if (kind == SourceKind::Playlist)
-        return true;
     insert = db.Prepare(QStringLiteral("INSERT INTO %1_names(id, folded, name, grp, extra) VALUES(?,?,?,?,?);")
                             .arg(table)
                             .toUtf8()
@@ -75,14 +83,12 @@ bool TableWriter::Begin(SourceKind k, qint64 id)
 
 bool TableWriter::AddFolded(qint64 rowid, const QByteArray& folded)
 {
-    if (!tokens.IsValid())
+    if (!builder)
         return false;
-    tokens.Bind(1, rowid);
-    tokens.BindUtf8(2, folded);
-    const bool ok = tokens.Run();
-    tokens.Rewind();
-    if (!ok)
-        return Fail();
+    if (!builder->Add(rowid, folded)) {
+        error = builder->ErrorMessage();
+        return false;
+    }
     ++count;
     return true;
 }
@@ -117,6 +123,14 @@ bool TableWriter::Finish(const QString& originPath, qint64 originSize, qint64 or
 {
     insert = sqlite::Statement();
     tokens = sqlite::Statement();
+    if (builder) {
+        const bool copied = builder->CopyInto(db);
+        if (!copied)
+            error = QStringLiteral("Could not build the search index: %1").arg(builder->ErrorMessage());
+        builder.reset();
+        if (!copied)
+            return false;
+    }
     sqlite::Statement s = db.Prepare(
         "INSERT OR REPLACE INTO search_sources(table_name, kind, playlist_id, origin_path, origin_size, "
         "origin_modified, entries) VALUES(?,?,?,?,?,?,?);");

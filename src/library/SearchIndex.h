@@ -5,7 +5,10 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class TokenTableBuilder;
 
 // Writing the search index of Library.db: per source, a full-text table of
 // trigram tokens over the folded names (see SearchText.h) and a plain table
@@ -26,13 +29,16 @@ QString PlaylistTable(qint64 playlistId);
 class TableWriter {
 public:
     explicit TableWriter(sqlite::Database& db);
+    ~TableWriter();
     bool Begin(SourceKind kind, qint64 playlistId = 0);
     // `rowid` is the entry's id in its source. `group` and `extra` are kept
     // for sources whose details live nowhere else in the library (catalogue:
     // genre and country keys; favourites: the address).
     bool Add(qint64 rowid, const QString& name, const QString& group = {}, const QString& extra = {});
     // A playlist channel: its tokens only, from its folded name, which its
-    // own row in playlist_channels keeps.
+    // own row in playlist_channels keeps. A large playlist's tokens are
+    // indexed on a thread of their own; every playlist's reach the table
+    // in Finish().
     bool AddFolded(qint64 rowid, const QByteArray& folded);
     // Records the source in search_sources, with the file stamp for the
     // catalogue.
@@ -49,6 +55,7 @@ private:
     QString table;
     sqlite::Statement tokens;
     sqlite::Statement insert;
+    std::unique_ptr<TokenTableBuilder> builder; // playlists only
     qint64 count = 0;
     QString error;
 };

@@ -126,12 +126,13 @@ TEST_F(SearchFixture, PlaylistImportReplacesItsIndexRowsInItsTransaction)
     EXPECT_EQ(Find("bbc"), (QStringList{"Favorites/BBC Two", "Catalogue/BBC One HD"}));
 
     // An import stopped half way leaves the channels and their index rows
-    // as they were.
-    scratch.Write("big.m3u", librarytest::GeneratePlaylist(2500, "Fresh"));
+    // as they were. The playlist is large enough for its index to be built
+    // on a thread beside the import.
+    scratch.Write("big.m3u", librarytest::GeneratePlaylist(6000, "Fresh"));
     std::atomic<bool> cancel{false};
     const ImportSummary stopped = playlistimport::Run(library, playlistId, scratch.Path() + "big.m3u",
                                                       scratch.Path() + "big.m3u", {}, cancel,
-                                                      [&](qint64 channels) { cancel = channels >= 2000; });
+                                                      [&](qint64 channels) { cancel = channels >= 5000; });
     ASSERT_FALSE(stopped.ok());
     EXPECT_EQ(Find("old one"), QStringList{"My list/Old One"});
     EXPECT_TRUE(Find("fresh").isEmpty());
@@ -140,8 +141,8 @@ TEST_F(SearchFixture, PlaylistImportReplacesItsIndexRowsInItsTransaction)
     ASSERT_TRUE(playlistimport::Run(library, playlistId, scratch.Path() + "big.m3u", scratch.Path() + "big.m3u", {},
                                     cancel).ok());
     EXPECT_TRUE(Find("old one").isEmpty());
-    EXPECT_EQ(Find("fresh 2499"), QStringList{"My list/Fresh 2499"});
-    EXPECT_EQ(Results("fresh").groups.at(0).matches, 2500);
+    EXPECT_EQ(Find("fresh 5999"), QStringList{"My list/Fresh 5999"});
+    EXPECT_EQ(Results("fresh").groups.at(0).matches, 6000);
 
     // Removing the playlist takes its rows along.
     ASSERT_TRUE(library.RemovePlaylist(playlistId));

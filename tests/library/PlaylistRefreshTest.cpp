@@ -1,5 +1,6 @@
 #include "LibraryTestSupport.h"
 
+#include "library/ChannelSearch.h"
 #include "library/PlaylistRefresh.h"
 #include "library/RefreshPolicy.h"
 
@@ -160,7 +161,8 @@ TEST_F(PlaylistRefreshTest, ImportsALocalFileOnTheWorkerAndCanBeCancelled)
 }
 
 // A process killed at any moment of an import leaves either the previous
-// channels or the new ones, never a mix, and a sound database.
+// channels and their search index or the new ones, never a mix, and a sound
+// database.
 TEST_F(PlaylistRefreshTest, AnImportKilledAtRandomMomentsLeavesAWholeCopy)
 {
     scratch.Write("old.m3u", librarytest::GeneratePlaylist(300, "old"));
@@ -197,11 +199,23 @@ TEST_F(PlaylistRefreshTest, AnImportKilledAtRandomMomentsLeavesAWholeCopy)
         const qint64 total = count.Int64(0);
         const PlaylistRecord stored = *after.Playlist(id);
         EXPECT_EQ(stored.channelCount, total);
+        ChannelSearch search;
+        ASSERT_TRUE(search.Open(path)) << search.ErrorMessage().toStdString();
+        auto matches = [&search](const QString& query) {
+            qint64 n = 0;
+            for (const SearchGroup& group : search.Find(query, 5).groups)
+                n += group.matches;
+            return n;
+        };
         if (count.Int64(1) == 300 && total == 300) {
             killedMidway += running ? 1 : 0;
+            EXPECT_EQ(matches("old"), 300);
+            EXPECT_EQ(matches("new"), 0);
         } else {
             EXPECT_EQ(total, 80000);
             EXPECT_EQ(count.Int64(2), 80000);
+            EXPECT_EQ(matches("new"), 80000);
+            EXPECT_EQ(matches("old"), 0);
             importOld();
         }
     }
