@@ -34,6 +34,39 @@ TEST(XShmPresentationChoice, ElsewhereTheViewPaintsTheFrames)
     EXPECT_TRUE(reason.contains("not on X11")) << reason.toStdString();
 }
 
+// An X server without MIT-SHM (the x11-noshm.* test entry starts one): the
+// player falls back to frames painted by the view, and still shows them.
+TEST(XShmPresentationChoice, WithoutSharedMemoryTheViewPaintsTheFrames)
+{
+    if (!IsX11())
+        GTEST_SKIP() << "needs an X server";
+    QString reason;
+    if (XShmPresenter::Create(&reason))
+        GTEST_SKIP() << "this X server offers MIT-SHM (the x11-noshm.* test entry runs one without)";
+    EXPECT_TRUE(reason.contains("MIT-SHM")) << reason.toStdString();
+    const QString media = testmedia::Folder();
+    if (media.isEmpty())
+        GTEST_SKIP() << "ffmpeg could not make the test video";
+    LocalHttpServer server(media);
+    ASSERT_TRUE(server.Start());
+
+    QWidget host;
+    host.resize(320, 240);
+    host.show();
+    auto* view = new VideoWidget(&host);
+    view->setGeometry(0, 0, 320, 240);
+    view->show();
+    PlayerSession player;
+    player.AttachView(view);
+    ASSERT_TRUE(player.Create());
+    EXPECT_FALSE(view->PresentsDirectly());
+    player.OpenUrl(server.Url("pattern.ts"));
+    ASSERT_EVENTUALLY(player.get_playState() == PlayState::Playing, 20000);
+    ASSERT_EVENTUALLY(!view->Frame().isNull() && Near(OnScreen(view).pixelColor(80, 120), Qt::red), 5000);
+    player.Close();
+    server.Stop();
+}
+
 // The presenter alone, with pictures of one colour, on a window of its own.
 class XShmPresenterOnWindow : public ::testing::Test {
 protected:
