@@ -5,6 +5,7 @@
 #include "player/StreamLength.h"
 #include "player/VideoRenderer.h"
 #include "player/VideoWidget.h"
+#include "player/XShmPresenter.h"
 
 #include <QMetaObject>
 #include <algorithm>
@@ -139,12 +140,14 @@ bool PlayerSession::Create()
         renderer = std::make_unique<VideoRenderer>(engine, [this] {
             QMetaObject::invokeMethod(this, &PlayerSession::TakeFrame, Qt::QueuedConnection);
         });
+        // The way of presenting is settled before the first frame.
+        SetRenderSize(view ? view->RenderSize() : HeadlessRenderSize);
+        PresentDirectlyWherePossible();
         if (!renderer->Start()) {
             qCWarning(lcPlayer) << "the engine's software renderer did not start";
             renderer.reset();
             return false;
         }
-        SetRenderSize(view ? view->RenderSize() : HeadlessRenderSize);
     }
 
     mpv_set_wakeup_callback(
@@ -159,8 +162,12 @@ bool PlayerSession::Create()
 
 void PlayerSession::AttachView(VideoWidget* newView)
 {
-    if (view)
+    if (view) {
         disconnect(view, nullptr, this, nullptr);
+        if (renderer)
+            renderer->SetPresenter(nullptr);
+        view->ReleasePresenter();
+    }
     view = newView;
     if (!view) {
         SetRenderSize(HeadlessRenderSize);
@@ -172,6 +179,29 @@ void PlayerSession::AttachView(VideoWidget* newView)
     connect(view, &VideoWidget::frameShown, this, &PlayerSession::OnFrameShown);
     connect(view, &VideoWidget::fullScreenLeft, this, &PlayerSession::fullScreenLeft);
     SetRenderSize(view->RenderSize());
+    PresentDirectlyWherePossible();
+}
+
+void PlayerSession::PresentDirectlyWherePossible()
+{
+    if (!renderer || !view)
+        return;
+    QString reason;
+    std::shared_ptr<XShmPresenter> presenter;
+    if (qEnvironmentVariable("ORVANTIX_VIDEO_PRESENTATION").trimmed().toLower() == "image")
+        reason = "forced by ORVANTIX_VIDEO_PRESENTATION";
+    else
+        presenter = XShmPresenter::Create(&reason);
+    if (presenter && !view->PresentDirectly(presenter)) {
+        reason = "the view's window has other pixels than the screen";
+        presenter.reset();
+    }
+    if (presenter && states.IsOpen())
+        view->AcceptFrames();
+    renderer->SetPresenter(presenter);
+    qCDebug(lcPlayer).noquote() << "software frames:"
+                                << (presenter ? "put on the window through X shared memory" : "painted by the view")
+                                << "-" << reason;
 }
 
 void PlayerSession::SetRenderSize(QSize devicePixels)
@@ -460,6 +490,8 @@ void PlayerSession::Announce(const std::vector<PlayState>& newStates)
             view->ClearFrame();
         if (engine)
             mpv_request_log_messages(engine, LogWhilePlaying);
+    } else if (!newStates.empty() && view) {
+        view->AcceptFrames();
     }
     for (PlayState s : newStates) {
         qCDebug(lcPlayer, "play state %d", static_cast<int>(s));
@@ -479,9 +511,11 @@ void PlayerSession::TakeFrame()
         return;
     const VideoRenderer::Frame frame = renderer->TakeLatest();
     // Pictures still on their way when the stream stopped are dropped.
-    if (frame.image.isNull() || !states.IsOpen())
+    if ((frame.image.isNull() && !frame.presented) || !states.IsOpen())
         return;
-    if (view)
+    if (view && frame.presented)
+        view->FramePresented(frame.firstAfterStart);
+    else if (view)
         view->ShowFrame(frame.image, frame.firstAfterStart); // the view reports it shown
     else
         OnFrameShown(frame.firstAfterStart);

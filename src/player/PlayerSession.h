@@ -118,6 +118,9 @@ private:
     void TakeFrame();
     void OnFrameShown(bool first);
     void SetRenderSize(QSize devicePixels);
+    // Software frames go straight to the view's window where the platform
+    // allows it, else the view paints them.
+    void PresentDirectlyWherePossible();
     bool HasVideoTrack() const;
     // A stream with an end of its own (a file, an on-demand playlist), read
     // when playback starts.

@@ -16,7 +16,7 @@ Choice Decide(const QString& forced, const QString& renderer)
     const QString f = forced.trimmed().toLower();
     if (f == "opengl")
         return {Kind::OpenGL, "forced by ORVANTIX_VIDEO_PRESENTATION"};
-    if (f == "software")
+    if (f == "software" || f == "image")
         return {Kind::Software, "forced by ORVANTIX_VIDEO_PRESENTATION"};
     if (renderer.isEmpty())
         return {Kind::Software, "no OpenGL context"};
@@ -57,7 +57,7 @@ Choice Choose()
     const QString forced = qEnvironmentVariable("ORVANTIX_VIDEO_PRESENTATION");
     const QString f = forced.trimmed().toLower();
     Choice choice;
-    if (f == "opengl" || f == "software")
+    if (f == "opengl" || f == "software" || f == "image")
         choice = Decide(forced, {}); // a forced choice needs no probe
     else if (!HasGpuDevice())
         // Without a GPU device OpenGL could only run on the CPU; the probe

@@ -14,7 +14,7 @@ struct Choice {
     QString reason;
 };
 
-// From what the environment forces ("opengl", "software" or empty) and what
+// From what the environment forces ("opengl", "software", "image" or empty) and what
 // OpenGL offers: `renderer` is the driver's renderer string, empty when no
 // context could be made. Rasterisers that run on the CPU (llvmpipe,
 // softpipe, swrast) get the software path.

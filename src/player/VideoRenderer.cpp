@@ -1,5 +1,7 @@
 #include "player/VideoRenderer.h"
 
+#include "player/XShmPresenter.h"
+
 #include <mpv/client.h>
 #include <mpv/render.h>
 
@@ -118,6 +120,18 @@ void VideoRenderer::SetTargetSize(QSize s)
     wake.notify_all();
 }
 
+void VideoRenderer::SetPresenter(std::shared_ptr<XShmPresenter> p)
+{
+    {
+        std::lock_guard lock(mutex);
+        if (p == presenter)
+            return;
+        presenter = std::move(p);
+        resized = true; // the picture is drawn again the new way
+    }
+    wake.notify_all();
+}
+
 void VideoRenderer::OnUpdate(void* self)
 {
     auto* r = static_cast<VideoRenderer*>(self);
@@ -150,6 +164,7 @@ void VideoRenderer::Loop()
     for (;;) {
         QSize target;
         bool redraw = false;
+        std::shared_ptr<XShmPresenter> shower;
         {
             std::unique_lock lock(mutex);
             wake.wait(lock, [this] { return quit || updatePending || resized; });
@@ -159,6 +174,7 @@ void VideoRenderer::Loop()
             redraw = resized;
             resized = false;
             target = size;
+            shower = presenter;
         }
         const uint64_t flags = mpv_render_context_update(context);
         if (!(flags & MPV_RENDER_UPDATE_FRAME) && !redraw)
@@ -166,6 +182,10 @@ void VideoRenderer::Loop()
         if (target.width() <= 0 || target.height() <= 0)
             continue;
 
+        if (shower) {
+            RenderTo(*shower, target, flags & MPV_RENDER_UPDATE_FRAME);
+            continue;
+        }
         const size_t stride = (size_t(target.width()) * 4 + 63) & ~size_t(63);
         const size_t bytes = stride * size_t(target.height());
         // A frame the GUI has not taken yet would be replaced by this one
@@ -207,6 +227,37 @@ void VideoRenderer::Loop()
     }
 }
 
+void VideoRenderer::RenderTo(XShmPresenter& shower, QSize target, bool updated)
+{
+    // Pictures for the GUI are no longer wanted, nor their buffers.
+    DropUntaken();
+    {
+        std::lock_guard lock(pool->mutex);
+        for (uchar* b : pool->free)
+            Pool::Release(b);
+        pool->free.clear();
+    }
+    const XShmPresenter::Target buffer = shower.BeginFrame(target);
+    if (!buffer.pixels)
+        return;
+    int sz[2] = {target.width(), target.height()};
+    size_t strideArg = buffer.stride;
+    int block = 0;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SW_SIZE, sz},
+        {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("bgr0")},
+        {MPV_RENDER_PARAM_SW_STRIDE, &strideArg},
+        {MPV_RENDER_PARAM_SW_POINTER, buffer.pixels},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    const bool newPicture = updated && NextIsNewPicture();
+    if (mpv_render_context_render(context, params) < 0)
+        return;
+    shower.Present();
+    Offer(QImage(), updated, newPicture, true);
+}
+
 bool VideoRenderer::NextIsNewPicture()
 {
     mpv_render_frame_info info = {};
@@ -245,7 +296,7 @@ bool VideoRenderer::ExpectFirstFrame()
     return false;
 }
 
-void VideoRenderer::Offer(QImage frame, bool updated, bool newPicture)
+void VideoRenderer::Offer(QImage frame, bool updated, bool newPicture, bool presented)
 {
     bool wasPending = false;
     QImage replaced;
@@ -262,6 +313,7 @@ void VideoRenderer::Offer(QImage frame, bool updated, bool newPicture)
         }
         replaced = std::move(latest);
         latest = std::move(frame);
+        latestPresented = presented;
         latestFirst = latestFirst || first;
         wasPending = pending;
         pending = true;
@@ -274,11 +326,12 @@ void VideoRenderer::Offer(QImage frame, bool updated, bool newPicture)
 VideoRenderer::Frame VideoRenderer::TakeLatest()
 {
     std::lock_guard lock(slotMutex);
-    Frame taken{std::move(latest), latestFirst};
+    Frame taken{std::move(latest), latestFirst, latestPresented};
     latest = QImage();
+    latestPresented = false;
     // An empty slot (its frame dropped for the one being rendered) keeps the
     // first-after-start flag for that frame.
-    if (taken.image.isNull()) {
+    if (taken.image.isNull() && !taken.presented) {
         taken.firstAfterStart = false;
     } else {
         latestFirst = false;

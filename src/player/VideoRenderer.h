@@ -5,19 +5,22 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 struct mpv_handle;
 struct mpv_render_context;
+class XShmPresenter;
 
 // Renders the engine's video in software on a thread of its own, so the GUI
 // thread never waits for a frame. Finished frames go into one latest-frame
 // slot: a newer frame replaces one the GUI has not taken yet, so a stalled GUI
 // never piles up pictures. `frameWaiting` is called on the render thread when
 // the slot fills after the GUI emptied it; it must only queue a call to
-// TakeLatest() onward.
+// TakeLatest() onward. With a presenter the frames go straight to the
+// screen instead, and the slot only tells the GUI that one was shown.
 class VideoRenderer {
 public:
     using FrameWaiting = std::function<void()>;
@@ -25,6 +28,7 @@ public:
     struct Frame {
         QImage image;               // null when no frame waits
         bool firstAfterStart = false;
+        bool presented = false;     // the presenter put it on screen (no image)
     };
 
     VideoRenderer(mpv_handle* engine, FrameWaiting frameWaiting);
@@ -35,6 +39,9 @@ public:
 
     // Thread-safe: the size of the picture to render, in device pixels.
     void SetTargetSize(QSize size);
+    // Thread-safe: from the next frame on, render into the presenter's
+    // buffers and show them with it; null goes back to images for the GUI.
+    void SetPresenter(std::shared_ptr<XShmPresenter> presenter);
     // The engine started a file: from now on a new picture (not a redraw of
     // the old one) is one of this file.
     void BeginFile();
@@ -54,12 +61,13 @@ public:
 private:
     static void OnUpdate(void* self);
     void Loop();
+    void RenderTo(XShmPresenter& shower, QSize target, bool updated);
     uchar* TakeBuffer(size_t bytes);
     void ReturnBuffer(uchar* buffer);
     void DropUntaken();
 
     bool NextIsNewPicture();
-    void Offer(QImage frame, bool updated, bool newPicture);
+    void Offer(QImage frame, bool updated, bool newPicture, bool presented = false);
 
     mpv_handle* engine;
     FrameWaiting frameWaiting;
@@ -71,10 +79,12 @@ private:
     bool resized = false;
     bool quit = false;
     QSize size;
+    std::shared_ptr<XShmPresenter> presenter;
 
     std::mutex slotMutex;
     QImage latest;
     bool latestFirst = false;
+    bool latestPresented = false;
     bool pending = false;
     // The first picture of a playback, under the slot's lock.
     bool wantFirst = false;        // flag the next frame rendered

@@ -1,6 +1,7 @@
 #include "player/VideoWidget.h"
 
 #include "player/GlVideoSurface.h"
+#include "player/XShmPresenter.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -45,6 +46,15 @@ VideoWidget::VideoWidget(QWidget* parent)
     setMouseTracking(false);
 }
 
+VideoWidget::~VideoWidget()
+{
+    // The native window goes with the widget; nothing may be put on it after.
+    if (presenter)
+        presenter->SetWindow(0, {});
+}
+
+QSize VideoWidget::DevicePixels() const { return size() * devicePixelRatioF(); }
+
 QSize VideoWidget::RenderSize(QSize area, qreal ratio, QSize screen)
 {
     // A window larger than its screen (a bad saved place, a window manager
@@ -85,6 +95,11 @@ void VideoWidget::ShowFrame(const QImage& f, bool first)
 
 void VideoWidget::ReportFirstFrameShown()
 {
+    if (presenter) {
+        if (presenter->ShowsPicture())
+            emit frameShown(true);
+        return;
+    }
     if (frame.isNull())
         return;
     repaint(); // it may still wait for its update
@@ -97,7 +112,55 @@ void VideoWidget::ClearFrame()
     frameSource = QImage();
     if (glSurface)
         glSurface->Clear();
+    if (presenter)
+        presenter->SetBlank(true);
     update();
+}
+
+void VideoWidget::AcceptFrames()
+{
+    if (presenter)
+        presenter->SetBlank(false);
+}
+
+bool VideoWidget::PresentDirectly(std::shared_ptr<XShmPresenter> p)
+{
+    if (presenter || !p)
+        return presenter == p;
+    // A native window of its own, without making the main window's other
+    // widgets native too; Qt's window buffer no longer paints it.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
+    setAttribute(Qt::WA_NativeWindow);
+    if (!p->SetWindow(uint32_t(winId()), DevicePixels()))
+        return false;
+    presenter = std::move(p);
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
+    frame = QImage();
+    frameSource = QImage();
+    presenter->Redraw();
+    return true;
+}
+
+void VideoWidget::FramePresented(bool first) { emit frameShown(first); }
+
+void VideoWidget::ReleasePresenter()
+{
+    if (!presenter)
+        return;
+    presenter->SetWindow(0, {});
+    presenter.reset();
+    setAttribute(Qt::WA_PaintOnScreen, false);
+    setAttribute(Qt::WA_NoSystemBackground, false);
+    update();
+}
+
+QPaintEngine* VideoWidget::paintEngine() const
+{
+    // Painting on screen without a paint engine: Qt leaves the window to
+    // the presenter.
+    return presenter ? nullptr : QWidget::paintEngine();
 }
 
 void VideoWidget::PresentWithOpenGL(mpv_handle* engine)
@@ -134,11 +197,17 @@ bool VideoWidget::event(QEvent* e)
         e->accept();
         return true;
     }
+    if (e->type() == QEvent::WinIdChange && presenter)
+        presenter->SetWindow(uint32_t(internalWinId()), DevicePixels());
     return QWidget::event(e);
 }
 
 void VideoWidget::paintEvent(QPaintEvent* event)
 {
+    if (presenter) {
+        presenter->Redraw();
+        return;
+    }
     QPainter painter(this);
     const QRect area = event->rect();
     if (frame.isNull()) {
@@ -158,6 +227,8 @@ void VideoWidget::resizeEvent(QResizeEvent*)
 {
     if (glSurface)
         glSurface->setGeometry(rect());
+    if (presenter)
+        presenter->SetWindowSize(DevicePixels());
     emit resized(RenderSize());
 }
 
@@ -201,12 +272,17 @@ void VideoWidget::SetFullScreen(bool on)
         homeParent = parentWidget();
         homeGeometry = geometry();
         fullScreen = true;
+        // The native window is made again for the new parent.
+        if (presenter)
+            presenter->SetWindow(0, {});
         // A window of its own, but transient for the main window: window
         // managers then keep it above the main window and give it the keys.
         QWidget* owner = homeParent ? homeParent->window() : nullptr;
         setParent(owner, Qt::Window);
         setWindowTitle(owner ? owner->windowTitle() : QString());
         showFullScreen();
+        if (presenter)
+            presenter->SetWindow(uint32_t(winId()), DevicePixels());
         raise();
         activateWindow();
         setFocus();
@@ -215,9 +291,13 @@ void VideoWidget::SetFullScreen(bool on)
     fullScreen = false;
     hide();
     setWindowState(windowState() & ~Qt::WindowFullScreen);
+    if (presenter)
+        presenter->SetWindow(0, {});
     setParent(homeParent, Qt::Widget);
     setGeometry(homeGeometry);
     show();
+    if (presenter)
+        presenter->SetWindow(uint32_t(winId()), DevicePixels());
     // The keys go back to the main window.
     if (QWidget* owner = window(); owner != this) {
         owner->activateWindow();

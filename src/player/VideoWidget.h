@@ -4,8 +4,10 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <memory>
 
 class GlVideoSurface;
+class XShmPresenter;
 struct mpv_handle;
 
 // The video view: shows the frames the player session hands it, and reports
@@ -15,6 +17,7 @@ class VideoWidget : public QWidget {
     Q_OBJECT
 public:
     explicit VideoWidget(QWidget* parent);
+    ~VideoWidget() override;
 
     void ShowFrame(const QImage& frame, bool first);
     const QImage& Frame() const { return frame; }
@@ -22,6 +25,18 @@ public:
     void ReportFirstFrameShown();
     // Back to a black area, as when nothing has played yet.
     void ClearFrame();
+    // Pictures are wanted again after ClearFrame() (a stream opens).
+    void AcceptFrames();
+
+    // From now on the frames are put on a native window of this view by
+    // `presenter`, which the renderer draws into; ShowFrame() is then not
+    // used. False (and nothing changed) when the window cannot take them.
+    bool PresentDirectly(std::shared_ptr<XShmPresenter> presenter);
+    bool PresentsDirectly() const { return presenter != nullptr; }
+    // Direct presentation: a frame was put on the window.
+    void FramePresented(bool first);
+    // Direct presentation ends; the view paints images again.
+    void ReleasePresenter();
 
     // From now on the engine draws the frames itself with OpenGL, into a
     // surface over this view; ShowFrame() is then not used.
@@ -51,6 +66,7 @@ signals:
 
 protected:
     bool event(QEvent*) override;
+    QPaintEngine* paintEngine() const override;
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
@@ -59,9 +75,12 @@ protected:
     void closeEvent(QCloseEvent*) override;
 
 private:
+    QSize DevicePixels() const;
+
     QImage frame;
     QImage frameSource; // the pixels `frame` shows, when `frame` only wraps them
     GlVideoSurface* glSurface = nullptr; // a child of this view
+    std::shared_ptr<XShmPresenter> presenter;
     bool fullScreen = false;
     QPointer<QWidget> homeParent;
     QRect homeGeometry;

@@ -29,6 +29,7 @@ TEST(PresentationChoice, OpenGLOnlyOnARealGpuUnlessForced)
         {"opengl", "", Kind::OpenGL},
         {" OpenGL ", "llvmpipe (LLVM 15.0.6, 256 bits)", Kind::OpenGL},
         {"software", "NVIDIA GeForce GTX 1080/PCIe/SSE2", Kind::Software},
+        {"image", "NVIDIA GeForce GTX 1080/PCIe/SSE2", Kind::Software}, // software, painted by the view
         {"vulkan", "llvmpipe (LLVM 15.0.6, 256 bits)", Kind::Software}, // unknown: chosen as unset
     };
     for (const auto& c : cases) {
