@@ -26,6 +26,21 @@ void TokenTableBuilder::Batch::Clear()
     texts.resize(0);
 }
 
+bool TokenTableBuilder::Batch::InsertInto(sqlite::Statement& insert) const
+{
+    qsizetype start = 0;
+    for (size_t i = 0; i < Size(); ++i) {
+        insert.Bind(1, rowids[i]);
+        sqlite3_bind_text(insert.Handle(), 2, texts.constData() + start, int(ends[i] - start), SQLITE_STATIC);
+        start = ends[i];
+        const bool ok = insert.Run();
+        insert.Rewind();
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 bool TokenTableBuilder::Fail(const QString& message)
 {
     error = message.isEmpty() ? QStringLiteral("unknown error") : message;
@@ -65,17 +80,8 @@ void TokenTableBuilder::Build(sqlite::Statement& insert)
         return giveUp(db.ErrorMessage());
     Batch batch;
     while (Take(batch)) {
-        qsizetype start = 0;
-        for (size_t i = 0; i < batch.Size(); ++i) {
-            insert.Bind(1, batch.rowids[i]);
-            sqlite3_bind_text(insert.Handle(), 2, batch.texts.constData() + start, int(batch.ends[i] - start),
-                              SQLITE_STATIC);
-            start = batch.ends[i];
-            const bool ok = insert.Run();
-            insert.Rewind();
-            if (!ok)
-                return giveUp(db.ErrorMessage());
-        }
+        if (!batch.InsertInto(insert))
+            return giveUp(db.ErrorMessage());
         batch.Clear();
         std::lock_guard lock(mutex);
         spare.push_back(std::move(batch));
@@ -177,17 +183,8 @@ bool TokenTableBuilder::WriteHeldRows(sqlite::Database& target)
     held.push_back(std::move(pending));
     pending = Batch();
     for (const Batch& batch : held) {
-        qsizetype start = 0;
-        for (size_t i = 0; i < batch.Size(); ++i) {
-            insert.Bind(1, batch.rowids[i]);
-            sqlite3_bind_text(insert.Handle(), 2, batch.texts.constData() + start, int(batch.ends[i] - start),
-                              SQLITE_STATIC);
-            start = batch.ends[i];
-            const bool ok = insert.Run();
-            insert.Rewind();
-            if (!ok)
-                return Fail(target.ErrorMessage());
-        }
+        if (!batch.InsertInto(insert))
+            return Fail(target.ErrorMessage());
     }
     held.clear();
     return true;

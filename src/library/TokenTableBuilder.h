@@ -63,6 +63,8 @@ private:
 
         size_t Size() const { return rowids.size(); }
         void Clear();
+        // Runs `insert` for each row; false at the first refused one.
+        bool InsertInto(sqlite::Statement& insert) const;
     };
 
     bool StartThread();
