@@ -5,6 +5,7 @@
 #include "gui/ScreenSaver.h"
 
 #include <QEvent>
+#include <QUrl>
 
 namespace {
 
@@ -47,6 +48,10 @@ DesktopLink::DesktopLink(CLumivaneDlg& w, QDBusConnection bus)
     connect(&mpris, &MprisService::pauseRequested, this, [this] { PlayStopUnless(false); });
     connect(&mpris, &MprisService::stopRequested, this, [this] { PlayStopUnless(false); });
     connect(&mpris, &MprisService::nextRequested, this, [this] { window.OnCommand(cmd::ID_NEXT_CHANNEL); });
+    connect(&mpris, &MprisService::openRequested, this, [this](const QString& address) {
+        window.PlayChannel(Channel{QUrl(address).toDisplayString(QUrl::RemoveUserInfo), address,
+                                   streamaddress::Origin::Outside});
+    });
     connect(&mpris, &MprisService::previousRequested, this, [this] { window.OnCommand(cmd::ID_PREVIOUS_CHANNEL); });
     connect(&mpris, &MprisService::volumeRequested, this, [this](int percent) {
         window.PlayPanel()->SetVolumeClamped(percent);

@@ -125,6 +125,14 @@ QStringList DemoNames()
 
 bool IsNetworkStream(const QString& address) { return Check(address, Origin::Outside).kind == Kind::Network; }
 
+QStringList NetworkSchemes()
+{
+    QStringList schemes;
+    for (QStringView scheme : kNetworkSchemes)
+        schemes << scheme.toString();
+    return schemes;
+}
+
 Verdict Check(const QString& address, Origin origin)
 {
     if (address.isEmpty())

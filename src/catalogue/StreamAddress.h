@@ -33,6 +33,8 @@ Verdict Check(const QString& address, Origin origin);
 // Network schemes only, whatever the origin: what a catalogue or playlist
 // may store (demo names aside).
 bool IsNetworkStream(const QString& address);
+// The schemes of network streams ("http", "rtsp", ...).
+QStringList NetworkSchemes();
 
 // The built-in demo channels: "orvantix-demo:NAME" and the filter graph the
 // engine draws it with.

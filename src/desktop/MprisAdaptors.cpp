@@ -1,6 +1,7 @@
 #include "desktop/MprisAdaptors.h"
 
 #include "desktop/MprisService.h"
+#include "catalogue/StreamAddress.h"
 
 #include <cmath>
 
@@ -12,6 +13,7 @@ MprisRootAdaptor::MprisRootAdaptor(MprisService* s)
 
 void MprisRootAdaptor::Raise() { emit service->raiseRequested(); }
 void MprisRootAdaptor::Quit() { emit service->quitRequested(); }
+QStringList MprisRootAdaptor::SupportedUriSchemes() const { return streamaddress::NetworkSchemes(); }
 
 MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService* s)
     : QDBusAbstractAdaptor(s)
@@ -47,3 +49,5 @@ void MprisPlayerAdaptor::Previous()
     if (service->CanZap())
         emit service->previousRequested();
 }
+
+void MprisPlayerAdaptor::OpenUri(const QString& uri) { service->RequestOpen(uri); }

@@ -26,7 +26,7 @@ public:
     bool HasTrackList() const { return false; }
     QString Identity() const { return "Orvantix"; }
     QString DesktopEntry() const { return "orvantix"; }
-    QStringList SupportedUriSchemes() const { return {}; }
+    QStringList SupportedUriSchemes() const;
     QStringList SupportedMimeTypes() const { return {}; }
 
 public slots:
@@ -78,7 +78,7 @@ public slots:
     void Play();
     void Seek(qlonglong) {}
     void SetPosition(const QDBusObjectPath&, qlonglong) {}
-    void OpenUri(const QString&) {}
+    void OpenUri(const QString& uri);
 
 private:
     MprisService* service;

@@ -1,6 +1,7 @@
 #include "desktop/MprisService.h"
 
 #include "desktop/MprisAdaptors.h"
+#include "catalogue/StreamAddress.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -94,6 +95,12 @@ void MprisService::SetVolume(int percent)
         return;
     volume = percent;
     Announce("org.mpris.MediaPlayer2.Player", {{"Volume", Volume()}});
+}
+
+void MprisService::RequestOpen(const QString& uri)
+{
+    if (streamaddress::IsNetworkStream(uri))
+        emit openRequested(uri);
 }
 
 void MprisService::SetCanZap(bool can)

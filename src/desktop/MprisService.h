@@ -46,6 +46,10 @@ public:
     double Volume() const { return volume / 100.0; }
     bool CanZap() const { return canZap; }
 
+    // Asks the application to play `uri` when it is a network stream;
+    // anything else (a local file, another scheme) is ignored.
+    void RequestOpen(const QString& uri);
+
     // From the Mpris status name of a play state.
     static QString StatusName(PlayState state);
 
@@ -60,6 +64,8 @@ signals:
     void volumeRequested(int percent);
     void nextRequested();
     void previousRequested();
+    // A remote asked to play this network stream.
+    void openRequested(const QString& address);
 
 private:
     void Announce(const char* interface, const QVariantMap& changed);

@@ -1,5 +1,6 @@
 #include "app/DesktopLink.h"
 #include "support/BusCalls.h"
+#include "support/LocalHttpServer.h"
 #include "support/Eventually.h"
 #include "support/MainWindowFixture.h"
 #include "support/PrivateBus.h"
@@ -116,6 +117,28 @@ TEST_F(RemoteControl, NextAndPreviousZapOnceThereIsAListToZapIn)
     Call("Previous");
     Call("Previous");
     EXPECT_EQ(window->CurrentChannel().name, "notvideo.ts");
+}
+
+// OpenUri plays a network stream as an address typed in would; a local
+// file or another scheme is not opened.
+TEST_F(RemoteControl, OpenUriPlaysNetworkStreamsOnly)
+{
+    EXPECT_TRUE(buscalls::Get(remote, MprisService::kBaseName, "org.mpris.MediaPlayer2", "SupportedUriSchemes")
+                    .toStringList()
+                    .contains("https"));
+    LocalHttpServer server(media);
+    ASSERT_TRUE(server.Start());
+    for (const QString& refused : {"file://" + media + "/pattern.ts", media + "/pattern.ts", QString("av://lavfi:testsrc")}) {
+        SCOPED_TRACE(refused.toStdString());
+        buscalls::Call(remote, MprisService::kBaseName, MprisService::kObjectPath, kPlayer, "OpenUri", {refused});
+        EXPECT_TRUE(window->CurrentChannel().address.isEmpty());
+    }
+    const QString address = server.Url("pattern.ts");
+    buscalls::Call(remote, MprisService::kBaseName, MprisService::kObjectPath, kPlayer, "OpenUri", {address});
+    EXPECT_EQ(window->CurrentChannel().address, address);
+    EXPECT_EQ(window->CurrentChannel().name, address);
+    ASSERT_EVENTUALLY(window->Player().get_playState() == PlayState::Playing, 15000);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST(RemoteControlProgram, QuitSavesTheSettingsAndEndsWithCodeZero)
