@@ -50,7 +50,8 @@ QString CleanText(QStringView text, qsizetype cap)
     }
     if (out.size() > cap)
         out.truncate(cap);
-    if (!out.isEmpty() && out.back().isHighSurrogate())
+    // A cut may land after a space or inside a surrogate pair.
+    while (!out.isEmpty() && (out.back() == u' ' || out.back().isHighSurrogate()))
         out.chop(1);
     return out;
 }

@@ -59,6 +59,30 @@ TEST(XmltvTime, ReadsTheFormsGuidesUse)
 }
 
 // What a snippet of XMLTV leaves in the library, read at kNow.
+// A text cut at its cap is as clean as any other: no space or half of a
+// character at its end, and cleaning it again changes nothing.
+TEST(XmltvText, ACutTextEndsCleanly)
+{
+    struct Case {
+        const char* label;
+        QString text;
+        qsizetype cap;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the cut lands after a space", "abc def", 4, "abc"},
+        {"the cut lands after folded spaces", "ab \n\t cd", 3, "ab"},
+        {"the cut lands inside a pair after a space", "ab \U0001F600", 4, "ab"},
+        {"room for the whole pair", "ab \U0001F600", 5, "ab \U0001F600"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString cut = xmltv::CleanText(c.text, c.cap);
+        EXPECT_EQ(cut, c.expected);
+        EXPECT_EQ(xmltv::CleanText(cut, c.cap), cut);
+    }
+}
+
 TEST_F(GuideFixture, ImportsXmltvSnippets)
 {
     struct Case {
