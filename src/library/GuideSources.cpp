@@ -203,8 +203,8 @@ bool DeleteData(sqlite::Database& db, qint64 sourceId)
 {
     const char* statements[] = {
         // The title index keeps no copy of the titles: it is told what to forget.
-        "INSERT INTO guide_titles(guide_titles, rowid, title) SELECT 'delete', id, title FROM guide_programmes "
-        "WHERE channel_id IN (SELECT id FROM guide_channels WHERE source_id=?1);",
+        ("INSERT INTO guide_titles(guide_titles, rowid, title) SELECT 'delete', id, title FROM guide_programmes "
+         "WHERE channel_id IN (SELECT id FROM guide_channels WHERE source_id=?1);"),
         "DELETE FROM guide_programmes WHERE channel_id IN (SELECT id FROM guide_channels WHERE source_id=?1);",
         "DELETE FROM guide_channel_names WHERE channel_id IN (SELECT id FROM guide_channels WHERE source_id=?1);",
         "DELETE FROM guide_channels WHERE source_id=?1;",

@@ -72,8 +72,9 @@ TEST_P(ChannelGroupModelSizes, PagesThroughTheGroupInTheCatalogueOrder)
     model.fetchMore(index);
     const int firstPage = std::min(size.channels, kPage);
     ASSERT_EQ(model.rowCount(index), firstPage);
-    if (firstPage > 0)
+    if (firstPage > 0) {
         EXPECT_EQ(Channels(model, index).front(), expected.front());
+    }
 
     FetchAll(model, index);
     const size_t heapGrowth = HeapInUse() - std::min(HeapInUse(), heapBefore);

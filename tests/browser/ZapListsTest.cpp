@@ -108,8 +108,9 @@ TEST_F(ZapLists, ReferencesResolveAsTheirSourcePlays)
         EXPECT_EQ(channel.address, c.expectedAddress) << c.label;
         EXPECT_EQ(channel.origin, c.expectedOrigin) << c.label;
         EXPECT_EQ(channel.name, "Name") << c.label;
-        if (c.source == ChannelSource::Playlist)
+        if (c.source == ChannelSource::Playlist) {
             EXPECT_EQ(channel.headers.userAgent, "Box/1") << c.label;
+        }
     }
 }
 

@@ -36,8 +36,9 @@ TEST_P(OpeningBound, FromTheStoredPreference)
     ScratchFolder scratch;
     UserLibrary library;
     ASSERT_TRUE(library.Open(scratch.Path() + "Library.db"));
-    if (GetParam().stored)
+    if (GetParam().stored) {
         ASSERT_TRUE(library.SetPreference(playerpreferences::kOpeningBoundName, *GetParam().stored));
+    }
     EXPECT_EQ(playerpreferences::OpeningBoundMs(library), GetParam().ms);
 }
 

@@ -149,8 +149,9 @@ TEST_P(AtomicFileFailure, SaysWhyAndKeepsThePreviousFile)
     QString reason;
     EXPECT_FALSE(atomicfile::Write(path, "new content", &reason));
     EXPECT_EQ(reason, c.reason);
-    if (QFile::exists(path))
+    if (QFile::exists(path)) {
         EXPECT_EQ(folder.Read(QDir(folder.Path()).relativeFilePath(path)), before);
+    }
     const QString parent = QFileInfo(path).absolutePath();
     EXPECT_TRUE(QDir(parent).entryList({"*.tmp-*"}, QDir::Files).isEmpty());
     ::chmod(QFile::encodeName(parent).constData(), 0755);
