@@ -671,10 +671,12 @@ void CLumivaneDlg::Open(const Channel& channel, const ChannelRef& ref)
     playPanel.channelLoaded = true;
     playPanel.playing = true;
     playPanel.RedrawPart(CPanelPlay::PartPlay);
-    // Put the new text and button on screen before the player starts.
+    // The engine gets the address first: it opens the stream on its own
+    // threads while the new text and button are put on screen, long before
+    // its first picture.
+    player.OpenUrl(channel.address, channel.origin, channel.headers);
     statusLine.repaint();
     playPanel.repaint();
-    player.OpenUrl(channel.address, channel.origin, channel.headers);
     timers.Start(TIMER_KEEPAWAKE, 30000);
     // Recorded after the engine has its address, so the key reaches it first.
     const ChannelRef played = ChannelResolver::Played(ref, channel);

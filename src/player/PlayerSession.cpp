@@ -88,6 +88,12 @@ bool PlayerSession::Create()
         {"vo", "libmpv"},
         {"config", "no"},
         {"load-scripts", "no"},
+        // The engine's own scripts (a console, a statistics page, profile
+        // switching) answer keys and hooks this player never gives them; each
+        // would only cost a Lua state, a thread and a subtitle renderer.
+        {"load-stats-overlay", "no"},
+        {"load-osd-console", "no"},
+        {"load-auto-profiles", "no"},
         {"ytdl", "no"},
         {"osc", "no"},
         {"input-default-bindings", "no"},
@@ -179,29 +185,37 @@ void PlayerSession::AttachView(VideoWidget* newView)
     connect(view, &VideoWidget::frameShown, this, &PlayerSession::OnFrameShown);
     connect(view, &VideoWidget::fullScreenLeft, this, &PlayerSession::fullScreenLeft);
     SetRenderSize(view->RenderSize());
-    PresentDirectlyWherePossible();
+    // When software frames are sure before the engine starts, the view's
+    // window is theirs before it is first painted: Qt's window buffer then
+    // never holds the video area.
+    const std::optional<presentation::Choice> early = presentation::ChooseWithoutProbe();
+    if (renderer || (early && early->kind == presentation::Kind::Software))
+        PresentDirectlyWherePossible();
 }
 
 void PlayerSession::PresentDirectlyWherePossible()
 {
-    if (!renderer || !view)
+    if (!view)
         return;
-    QString reason;
-    std::shared_ptr<XShmPresenter> presenter;
-    if (qEnvironmentVariable("ORVANTIX_VIDEO_PRESENTATION").trimmed().toLower() == "image")
-        reason = "forced by ORVANTIX_VIDEO_PRESENTATION";
-    else
-        presenter = XShmPresenter::Create(&reason);
-    if (presenter && !view->PresentDirectly(presenter)) {
-        reason = "the view's window has other pixels than the screen";
-        presenter.reset();
+    std::shared_ptr<XShmPresenter> presenter = view->DirectPresenter();
+    if (!presenter) {
+        QString reason;
+        if (qEnvironmentVariable("ORVANTIX_VIDEO_PRESENTATION").trimmed().toLower() == "image")
+            reason = "forced by ORVANTIX_VIDEO_PRESENTATION";
+        else
+            presenter = XShmPresenter::Create(&reason);
+        if (presenter && !view->PresentDirectly(presenter)) {
+            reason = "the view's window has other pixels than the screen";
+            presenter.reset();
+        }
+        qCDebug(lcPlayer).noquote() << "software frames:"
+                                    << (presenter ? "put on the window through X shared memory" : "painted by the view")
+                                    << "-" << reason;
     }
     if (presenter && states.IsOpen())
         view->AcceptFrames();
-    renderer->SetPresenter(presenter);
-    qCDebug(lcPlayer).noquote() << "software frames:"
-                                << (presenter ? "put on the window through X shared memory" : "painted by the view")
-                                << "-" << reason;
+    if (renderer)
+        renderer->SetPresenter(presenter);
 }
 
 void PlayerSession::SetRenderSize(QSize devicePixels)

@@ -52,19 +52,23 @@ QString ProbeRenderer()
 }
 } // namespace
 
-Choice Choose()
+std::optional<Choice> ChooseWithoutProbe()
 {
     const QString forced = qEnvironmentVariable("ORVANTIX_VIDEO_PRESENTATION");
     const QString f = forced.trimmed().toLower();
-    Choice choice;
     if (f == "opengl" || f == "software" || f == "image")
-        choice = Decide(forced, {}); // a forced choice needs no probe
-    else if (!HasGpuDevice())
-        // Without a GPU device OpenGL could only run on the CPU; the probe
-        // would load the OpenGL drivers for nothing.
-        choice = {Kind::Software, "no GPU device"};
-    else
-        choice = Decide(forced, ProbeRenderer());
+        return Decide(forced, {});
+    // Without a GPU device OpenGL could only run on the CPU; the probe would
+    // load the OpenGL drivers for nothing.
+    if (!HasGpuDevice())
+        return Choice{Kind::Software, "no GPU device"};
+    return std::nullopt;
+}
+
+Choice Choose()
+{
+    const std::optional<Choice> known = ChooseWithoutProbe();
+    const Choice choice = known ? *known : Decide(qEnvironmentVariable("ORVANTIX_VIDEO_PRESENTATION"), ProbeRenderer());
     qCDebug(lcPlayer).noquote() << "video presentation:"
                                 << (choice.kind == Kind::OpenGL ? "OpenGL" : "software") << "-" << choice.reason;
     return choice;

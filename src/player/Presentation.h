@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // How the video reaches the screen: drawn by the engine with OpenGL into the
 // view (hardware decoding allowed), or rendered in software on a thread and
 // painted by the view.
@@ -24,5 +26,8 @@ Choice Decide(const QString& forced, const QString& renderer);
 // OpenGL context, made only where a GPU device exists; the choice and its
 // reason are logged at debug level.
 Choice Choose();
+// The choice Choose() will make, when it needs no probe: forced, or no GPU
+// device. Cheap enough to ask before the first window is shown.
+std::optional<Choice> ChooseWithoutProbe();
 
 } // namespace presentation

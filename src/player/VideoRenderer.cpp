@@ -237,6 +237,10 @@ void VideoRenderer::RenderTo(XShmPresenter& shower, QSize target, bool updated)
             Pool::Release(b);
         pool->free.clear();
     }
+    // Idle, stopped or still opening, a blank window needs no buffer: the
+    // presenter keeps it black without one.
+    if (shower.IsBlank() && !HasPicture())
+        return;
     const XShmPresenter::Target buffer = shower.BeginFrame(target);
     if (!buffer.pixels)
         return;
@@ -258,18 +262,23 @@ void VideoRenderer::RenderTo(XShmPresenter& shower, QSize target, bool updated)
     Offer(QImage(), updated, newPicture, true);
 }
 
-bool VideoRenderer::NextIsNewPicture()
+namespace {
+uint64_t NextFrameFlags(mpv_render_context* context)
 {
     mpv_render_frame_info info = {};
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    if (mpv_render_context_get_info(context, params[0]) < 0)
-        return false;
-    return (info.flags & MPV_RENDER_FRAME_INFO_PRESENT)
-        && !(info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT));
+    mpv_render_param param = {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+    return mpv_render_context_get_info(context, param) < 0 ? 0 : info.flags;
 }
+} // namespace
+
+bool VideoRenderer::NextIsNewPicture()
+{
+    const uint64_t flags = NextFrameFlags(context);
+    return (flags & MPV_RENDER_FRAME_INFO_PRESENT)
+        && !(flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT));
+}
+
+bool VideoRenderer::HasPicture() { return NextFrameFlags(context) & MPV_RENDER_FRAME_INFO_PRESENT; }
 
 void VideoRenderer::BeginFile()
 {

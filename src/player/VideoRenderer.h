@@ -67,6 +67,7 @@ private:
     void DropUntaken();
 
     bool NextIsNewPicture();
+    bool HasPicture();
     void Offer(QImage frame, bool updated, bool newPicture, bool presented = false);
 
     mpv_handle* engine;

@@ -33,6 +33,7 @@ public:
     // used. False (and nothing changed) when the window cannot take them.
     bool PresentDirectly(std::shared_ptr<XShmPresenter> presenter);
     bool PresentsDirectly() const { return presenter != nullptr; }
+    std::shared_ptr<XShmPresenter> DirectPresenter() const { return presenter; }
     // Direct presentation: a frame was put on the window.
     void FramePresented(bool first);
     // Direct presentation ends; the view paints images again.

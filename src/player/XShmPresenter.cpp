@@ -243,6 +243,18 @@ bool XShmPresenter::ShowsPicture() const
     return hasPicture;
 }
 
+bool XShmPresenter::IsBlank() const
+{
+    std::lock_guard lock(mutex);
+    return blank;
+}
+
+bool XShmPresenter::HoldsBuffers() const
+{
+    std::lock_guard lock(mutex);
+    return front->pixels || back->pixels;
+}
+
 XShmPresenter::Target XShmPresenter::BeginFrame(QSize size)
 {
     std::lock_guard lock(mutex);

@@ -39,6 +39,10 @@ public:
     void Redraw();
     // Whether a picture is on the window (not blank, one presented since).
     bool ShowsPicture() const;
+    // Whether the window is kept black whatever is presented.
+    bool IsBlank() const;
+    // Whether shared memory for pictures is held (none before the first).
+    bool HoldsBuffers() const;
 
     // Render thread: a buffer of `size` to render the next picture into,
     // free of any earlier use by the server; null pixels when no memory.

@@ -240,4 +240,42 @@ TEST(XShmPresentation, ShowsTheStreamInAndOutOfFullScreenAndBlackAfterStop)
     server.Stop();
 }
 
+// The view's window is the presenter's from the start, so Qt's window buffer
+// never paints the video area; an engine with nothing to play renders no
+// picture and holds no shared memory until the first stream.
+TEST(XShmPresentation, TheViewIsTheEnginesBeforeItStartsAndAnIdleEngineHoldsNoPictures)
+{
+    if (!IsX11())
+        GTEST_SKIP() << "needs an X server (the x11.* test entry runs this on a virtual X screen)";
+    const QString media = testmedia::Folder();
+    if (media.isEmpty())
+        GTEST_SKIP() << "ffmpeg could not make the test video";
+    LocalHttpServer server(media);
+    ASSERT_TRUE(server.Start());
+
+    QWidget host;
+    host.resize(320, 240);
+    auto* view = new VideoWidget(&host);
+    view->setGeometry(0, 0, 320, 240);
+    PlayerSession player;
+    player.AttachView(view);
+    ASSERT_TRUE(view->PresentsDirectly());
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_EVENTUALLY(Near(OnScreen(view).pixelColor(160, 120), Qt::black), 5000);
+
+    ASSERT_TRUE(player.Create());
+    const std::shared_ptr<XShmPresenter> presenter = view->DirectPresenter();
+    ASSERT_TRUE(presenter);
+    QTest::qWait(300);
+    EXPECT_FALSE(presenter->HoldsBuffers());
+
+    player.OpenUrl(server.Url("pattern.ts"));
+    ASSERT_EVENTUALLY(player.get_playState() == PlayState::Playing, 20000);
+    ASSERT_EVENTUALLY(Near(OnScreen(view).pixelColor(80, 120), Qt::red), 5000);
+    EXPECT_TRUE(presenter->HoldsBuffers());
+    player.Close();
+    server.Stop();
+}
+
 } // namespace
