@@ -300,6 +300,8 @@ void PlayerSession::Load(const QByteArray& engineAddress, double startAt)
     const char* args[] = {"loadfile", engineAddress.constData(), "replace",
                           options.isEmpty() ? nullptr : options.constData(), nullptr};
     mpv_command_async(engine, LoadReplyBase + uint64_t(openSerial), args);
+    if (renderer)
+        renderer->PrepareForPictures();
 }
 
 void PlayerSession::EndAttempts()

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 std::atomic<int> liveBuffers{0};
@@ -132,6 +133,15 @@ void VideoRenderer::SetPresenter(std::shared_ptr<XShmPresenter> p)
     wake.notify_all();
 }
 
+void VideoRenderer::PrepareForPictures()
+{
+    {
+        std::lock_guard lock(mutex);
+        prepare = true;
+    }
+    wake.notify_all();
+}
+
 void VideoRenderer::OnUpdate(void* self)
 {
     auto* r = static_cast<VideoRenderer*>(self);
@@ -164,10 +174,11 @@ void VideoRenderer::Loop()
     for (;;) {
         QSize target;
         bool redraw = false;
+        bool preparing = false;
         std::shared_ptr<XShmPresenter> shower;
         {
             std::unique_lock lock(mutex);
-            wake.wait(lock, [this] { return quit || updatePending || resized; });
+            wake.wait(lock, [this] { return quit || updatePending || resized || prepare; });
             if (quit)
                 return;
             updatePending = false;
@@ -175,6 +186,13 @@ void VideoRenderer::Loop()
             resized = false;
             target = size;
             shower = presenter;
+            preparing = prepare;
+            prepare = false;
+        }
+        // Once pictures were shown, their buffers are there and touched.
+        if (preparing && shower && !target.isEmpty() && !shower->HoldsBuffers()) {
+            if (const XShmPresenter::Target buffer = shower->BeginFrame(target); buffer.pixels)
+                std::memset(buffer.pixels, 0, buffer.stride * size_t(target.height()));
         }
         const uint64_t flags = mpv_render_context_update(context);
         if (!(flags & MPV_RENDER_UPDATE_FRAME) && !redraw)

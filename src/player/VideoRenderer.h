@@ -42,6 +42,10 @@ public:
     // Thread-safe: from the next frame on, render into the presenter's
     // buffers and show them with it; null goes back to images for the GUI.
     void SetPresenter(std::shared_ptr<XShmPresenter> presenter);
+    // Thread-safe: a stream is being opened. The presenter's buffer for its
+    // first picture is made and its memory touched meanwhile, so that the
+    // first picture is not held up by that.
+    void PrepareForPictures();
     // The engine started a file: from now on a new picture (not a redraw of
     // the old one) is one of this file.
     void BeginFile();
@@ -78,6 +82,7 @@ private:
     std::condition_variable wake;
     bool updatePending = false;
     bool resized = false;
+    bool prepare = false;
     bool quit = false;
     QSize size;
     std::shared_ptr<XShmPresenter> presenter;
