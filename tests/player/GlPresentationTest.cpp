@@ -3,8 +3,7 @@
 #include "player/Presentation.h"
 #include "player/VideoWidget.h"
 #include "support/Eventually.h"
-#include "support/LocalHttpServer.h"
-#include "support/TestMedia.h"
+#include "support/PlayerInWindow.h"
 
 #include <QOpenGLContext>
 #include <QSignalSpy>
@@ -54,21 +53,15 @@ TEST(GlPresentation, ShowsTheStreamInAndOutOfFullScreenAndBlackAfterStop)
 {
     if (!CanMakeOpenGLContext())
         GTEST_SKIP() << "no OpenGL context can be made here (the gl.* test entry runs this on a virtual X screen)";
-    const QString media = testmedia::Folder();
-    if (media.isEmpty())
+    ServedMedia media;
+    if (!media.Start())
         GTEST_SKIP() << "ffmpeg could not make the test video";
-    LocalHttpServer server(media);
-    ASSERT_TRUE(server.Start());
     qputenv("ORVANTIX_VIDEO_PRESENTATION", "opengl");
 
-    QWidget host;
-    host.resize(320, 240);
-    host.show();
-    auto* view = new VideoWidget(&host);
-    view->setGeometry(0, 0, 320, 240);
-    view->show();
-    PlayerSession player;
-    player.AttachView(view);
+    PlayerInWindow w(QSize(320, 240));
+    QWidget& host = w.host;
+    VideoWidget* view = w.view;
+    PlayerSession& player = w.player;
     ASSERT_TRUE(player.Create());
     qunsetenv("ORVANTIX_VIDEO_PRESENTATION");
     ASSERT_TRUE(view->PresentsWithOpenGL());
@@ -76,7 +69,7 @@ TEST(GlPresentation, ShowsTheStreamInAndOutOfFullScreenAndBlackAfterStop)
     ASSERT_NE(surface, nullptr);
 
     QSignalSpy shown(view, &VideoWidget::frameShown);
-    player.OpenUrl(server.Url("pattern.ts"));
+    player.OpenUrl(media.Url("pattern.ts"));
     ASSERT_EVENTUALLY(player.get_playState() == PlayState::Playing, 20000);
     EXPECT_GE(player.MsToFirstFrame(), 0);
 
@@ -111,7 +104,6 @@ TEST(GlPresentation, ShowsTheStreamInAndOutOfFullScreenAndBlackAfterStop)
     ASSERT_EVENTUALLY(isBlack(), 5000);
     player.Close();
     EXPECT_FALSE(view->PresentsWithOpenGL());
-    server.Stop();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "player/VideoRenderer.h"
 #include "player/VideoWidget.h"
 #include "support/LocalHttpServer.h"
+#include "support/PlayerInWindow.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/TestMedia.h"
@@ -348,17 +349,15 @@ TEST(PlayerCreation, AFailedCreateReleasesWhatExistsAndCloseIsRepeatable)
 // and all, and reports its states.
 TEST(PlayerSessionAlone, PlaysAServedStreamWithoutAnyWindow)
 {
-    const QString media = testmedia::Folder();
-    if (media.isEmpty())
+    ServedMedia media;
+    if (!media.Start())
         GTEST_SKIP() << "ffmpeg could not make the test video";
-    LocalHttpServer server(media);
-    ASSERT_TRUE(server.Start());
     PlayerSession session;
     QSignalSpy states(&session, &PlayerSession::playStateChanged);
     QSignalSpy failures(&session, &PlayerSession::failed);
     ASSERT_TRUE(session.Create());
     EXPECT_EQ(session.View(), nullptr);
-    session.OpenUrl(server.Url("pattern.ts"));
+    session.OpenUrl(media.Url("pattern.ts"));
     ASSERT_EVENTUALLY_EQ(session.get_playState(), PlayState::Playing, 20000);
     EXPECT_GE(session.MsToFirstFrame(), 0) << "a frame was rendered and taken";
     ASSERT_GE(states.size(), 2);
@@ -368,7 +367,6 @@ TEST(PlayerSessionAlone, PlaysAServedStreamWithoutAnyWindow)
     EXPECT_EQ(states.last().first().value<PlayState>(), PlayState::Stopped);
     EXPECT_TRUE(failures.isEmpty());
     session.Close();
-    server.Stop();
 }
 
 namespace {

@@ -1,9 +1,8 @@
 #include "support/Eventually.h"
 #include "player/PlayerSession.h"
 #include "player/VideoWidget.h"
-#include "support/LocalHttpServer.h"
+#include "support/PlayerInWindow.h"
 #include "support/QtPrinters.h"
-#include "support/TestMedia.h"
 
 #include <QScreen>
 #include <QWidget>
@@ -39,21 +38,14 @@ TEST(VideoRenderSize, IsTheVideoAreaHeldWithinItsScreenInDevicePixels)
 // pictures of the screen's size, not of its own.
 TEST(VideoAreaSize, AVideoAreaLargerThanItsScreenGetsPicturesNoLargerThanTheScreen)
 {
-    const QString media = testmedia::Folder();
-    if (media.isEmpty())
+    ServedMedia media;
+    if (!media.Start())
         GTEST_SKIP() << "ffmpeg could not make the test video";
-    LocalHttpServer server(media);
-    ASSERT_TRUE(server.Start());
-    QWidget host;
-    host.resize(320, 240);
-    host.show();
-    auto* video = new VideoWidget(&host);
-    video->setGeometry(0, 0, 320, 240);
-    video->show();
-    PlayerSession player;
-    player.AttachView(video);
+    PlayerInWindow w(QSize(320, 240));
+    VideoWidget* video = w.view;
+    PlayerSession& player = w.player;
     ASSERT_TRUE(player.Create());
-    player.OpenUrl(server.Url("pattern.ts"));
+    player.OpenUrl(media.Url("pattern.ts"));
     ASSERT_EVENTUALLY_EQ(video->Frame().size(), QSize(320, 240) * video->devicePixelRatioF(), 20000);
 
     const QSize screen = video->screen()->size();
@@ -61,7 +53,6 @@ TEST(VideoAreaSize, AVideoAreaLargerThanItsScreenGetsPicturesNoLargerThanTheScre
     const QSize expected = screen * video->devicePixelRatioF();
     ASSERT_EVENTUALLY_EQ(video->Frame().size(), expected, 5000);
     player.Close();
-    server.Stop();
 }
 
 } // namespace

@@ -3,8 +3,7 @@
 #include "player/VideoWidget.h"
 #include "player/XShmPresenter.h"
 #include "support/Eventually.h"
-#include "support/LocalHttpServer.h"
-#include "support/TestMedia.h"
+#include "support/PlayerInWindow.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -44,27 +43,17 @@ TEST(XShmPresentationChoice, WithoutSharedMemoryTheViewPaintsTheFrames)
     if (XShmPresenter::Create(&reason))
         GTEST_SKIP() << "this X server offers MIT-SHM (the x11-noshm.* test entry runs one without)";
     EXPECT_TRUE(reason.contains("MIT-SHM")) << reason.toStdString();
-    const QString media = testmedia::Folder();
-    if (media.isEmpty())
+    ServedMedia media;
+    if (!media.Start())
         GTEST_SKIP() << "ffmpeg could not make the test video";
-    LocalHttpServer server(media);
-    ASSERT_TRUE(server.Start());
 
-    QWidget host;
-    host.resize(320, 240);
-    host.show();
-    auto* view = new VideoWidget(&host);
-    view->setGeometry(0, 0, 320, 240);
-    view->show();
-    PlayerSession player;
-    player.AttachView(view);
-    ASSERT_TRUE(player.Create());
-    EXPECT_FALSE(view->PresentsDirectly());
-    player.OpenUrl(server.Url("pattern.ts"));
-    ASSERT_EVENTUALLY(player.get_playState() == PlayState::Playing, 20000);
-    ASSERT_EVENTUALLY(!view->Frame().isNull() && Near(OnScreen(view).pixelColor(80, 120), Qt::red), 5000);
-    player.Close();
-    server.Stop();
+    PlayerInWindow w(QSize(320, 240));
+    ASSERT_TRUE(w.player.Create());
+    EXPECT_FALSE(w.view->PresentsDirectly());
+    w.player.OpenUrl(media.Url("pattern.ts"));
+    ASSERT_EVENTUALLY(w.player.get_playState() == PlayState::Playing, 20000);
+    ASSERT_EVENTUALLY(!w.view->Frame().isNull() && Near(OnScreen(w.view).pixelColor(80, 120), Qt::red), 5000);
+    w.player.Close();
 }
 
 // The presenter alone, with pictures of one colour, on a window of its own.
@@ -166,21 +155,14 @@ TEST(XShmPresentation, ShowsTheStreamInAndOutOfFullScreenAndBlackAfterStop)
 {
     if (!IsX11())
         GTEST_SKIP() << "needs an X server (the x11.* test entry runs this on a virtual X screen)";
-    const QString media = testmedia::Folder();
-    if (media.isEmpty())
+    ServedMedia media;
+    if (!media.Start())
         GTEST_SKIP() << "ffmpeg could not make the test video";
-    LocalHttpServer server(media);
-    ASSERT_TRUE(server.Start());
 
-    QWidget host;
-    host.resize(480, 240);
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    auto* view = new VideoWidget(&host);
-    view->setGeometry(0, 0, 480, 240);
-    view->show();
-    PlayerSession player;
-    player.AttachView(view);
+    PlayerInWindow w(QSize(480, 240));
+    QWidget& host = w.host;
+    VideoWidget* view = w.view;
+    PlayerSession& player = w.player;
     ASSERT_TRUE(player.Create());
     ASSERT_TRUE(view->PresentsDirectly());
     // A sibling stays a widget without a window of its own.
@@ -191,7 +173,7 @@ TEST(XShmPresentation, ShowsTheStreamInAndOutOfFullScreenAndBlackAfterStop)
 
     VideoRenderer::PeakFrameBuffersForTesting(true);
     QSignalSpy shown(view, &VideoWidget::frameShown);
-    player.OpenUrl(server.Url("pattern.ts"));
+    player.OpenUrl(media.Url("pattern.ts"));
     ASSERT_EVENTUALLY(player.get_playState() == PlayState::Playing, 20000);
     EXPECT_GE(player.MsToFirstFrame(), 0);
 
@@ -237,7 +219,6 @@ TEST(XShmPresentation, ShowsTheStreamInAndOutOfFullScreenAndBlackAfterStop)
     EXPECT_TRUE(isBlack());
     player.Close();
     EXPECT_FALSE(view->PresentsDirectly());
-    server.Stop();
 }
 
 // The view's window is the presenter's from the start, so Qt's window buffer
@@ -247,35 +228,26 @@ TEST(XShmPresentation, TheViewIsTheEnginesBeforeItStartsAndAnIdleEngineHoldsNoPi
 {
     if (!IsX11())
         GTEST_SKIP() << "needs an X server (the x11.* test entry runs this on a virtual X screen)";
-    const QString media = testmedia::Folder();
-    if (media.isEmpty())
+    ServedMedia media;
+    if (!media.Start())
         GTEST_SKIP() << "ffmpeg could not make the test video";
-    LocalHttpServer server(media);
-    ASSERT_TRUE(server.Start());
 
-    QWidget host;
-    host.resize(320, 240);
-    auto* view = new VideoWidget(&host);
-    view->setGeometry(0, 0, 320, 240);
-    PlayerSession player;
-    player.AttachView(view);
-    ASSERT_TRUE(view->PresentsDirectly());
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    ASSERT_EVENTUALLY(Near(OnScreen(view).pixelColor(160, 120), Qt::black), 5000);
+    PlayerInWindow w(QSize(320, 240), false);
+    ASSERT_TRUE(w.view->PresentsDirectly());
+    w.Show();
+    ASSERT_EVENTUALLY(Near(OnScreen(w.view).pixelColor(160, 120), Qt::black), 5000);
 
-    ASSERT_TRUE(player.Create());
-    const std::shared_ptr<XShmPresenter> presenter = view->DirectPresenter();
+    ASSERT_TRUE(w.player.Create());
+    const std::shared_ptr<XShmPresenter> presenter = w.view->DirectPresenter();
     ASSERT_TRUE(presenter);
     QTest::qWait(300);
     EXPECT_FALSE(presenter->HoldsBuffers());
 
-    player.OpenUrl(server.Url("pattern.ts"));
-    ASSERT_EVENTUALLY(player.get_playState() == PlayState::Playing, 20000);
-    ASSERT_EVENTUALLY(Near(OnScreen(view).pixelColor(80, 120), Qt::red), 5000);
+    w.player.OpenUrl(media.Url("pattern.ts"));
+    ASSERT_EVENTUALLY(w.player.get_playState() == PlayState::Playing, 20000);
+    ASSERT_EVENTUALLY(Near(OnScreen(w.view).pixelColor(80, 120), Qt::red), 5000);
     EXPECT_TRUE(presenter->HoldsBuffers());
-    player.Close();
-    server.Stop();
+    w.player.Close();
 }
 
 } // namespace
