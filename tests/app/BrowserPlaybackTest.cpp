@@ -1,20 +1,21 @@
-#include "support/Eventually.h"
-#include "gui/Modal.h"
 #include "app/CLumivaneDlg.h"
 #include "app/CommandIds.h"
-#include "player/VideoWidget.h"
 #include "browser/CDlgAddPlaylist.h"
 #include "browser/PlaylistTree.h"
-#include "catalogue/ChannelGroupModel.h"
 #include "catalogue/AddressDecoder.h"
 #include "catalogue/Base64.h"
 #include "catalogue/CatalogueWriter.h"
+#include "catalogue/ChannelGroupModel.h"
 #include "gui/MessageBox.h"
+#include "gui/Modal.h"
+#include "player/VideoWidget.h"
 #include "support/CurrentFolder.h"
+#include "support/Eventually.h"
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 #include "support/ScratchFolder.h"
+#include "support/ServedMedia.h"
 #include "support/TestMedia.h"
 
 #include <QFile>
@@ -39,11 +40,8 @@ protected:
         ASSERT_TRUE(config.isValid());
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         messagebox::SetHook([this](const messagebox::Shown& shown) { boxes.push_back(shown.text); });
-        media = testmedia::Folder();
-        if (media.isEmpty())
+        if (!server.Start())
             GTEST_SKIP() << "ffmpeg could not make the test video";
-        server = std::make_unique<LocalHttpServer>(media);
-        ASSERT_TRUE(server->Start());
         const std::vector<ChannelEntry> channels = {
             {"Pattern", server->Url("pattern.ts"), "News", "USA", 1},
             {"Pattern HLS", server->Url("pattern.m3u8"), "Music", "USA", 2},
@@ -100,8 +98,7 @@ protected:
 
     QTemporaryDir config;
     std::vector<QString> boxes;
-    QString media;
-    std::unique_ptr<LocalHttpServer> server;
+    ServedMedia server;
     ScratchFolder catalogueFolder;
     std::unique_ptr<CurrentFolder> inCatalogueFolder;
 };
@@ -344,7 +341,7 @@ TEST_F(BrowserPlayback, OnlyAllowedAddressesPlayWhereverTheyComeFrom)
     ScratchFolder scratch;
     const QString written = scratch.Path() + "written.txt";
     const QString writesFile = "av://lavfi:sine=d=1,ametadata=mode=add:key=k:value=v,ametadata=mode=print:file=" + written;
-    const QString localFile = media + "/pattern.ts";
+    const QString localFile = server.Folder() + "/pattern.ts";
     enum class Source { CatalogueRow, DataFavourite, TypedFavourite };
     const struct {
         const char* name;

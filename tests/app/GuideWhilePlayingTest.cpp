@@ -7,10 +7,9 @@
 #include "library/GuideFormat.h"
 #include "support/CurrentFolder.h"
 #include "support/Eventually.h"
-#include "support/LocalHttpServer.h"
 #include "support/QtPrinters.h"
 #include "support/ScratchFolder.h"
-#include "support/TestMedia.h"
+#include "support/ServedMedia.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -70,11 +69,8 @@ protected:
         previousDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
         messagebox::SetHook([this](const messagebox::Shown& shown) { boxes.push_back(shown.text); });
-        const QString media = testmedia::Folder();
-        if (media.isEmpty())
+        if (!server.Start())
             GTEST_SKIP() << "ffmpeg could not make the test video";
-        server = std::make_unique<LocalHttpServer>(media);
-        ASSERT_TRUE(server->Start());
         QString error;
         ASSERT_TRUE(CatalogueWriter::Write(scratch.Path() + "Main2.db",
                                            {{"Pattern", server->Url("pattern.ts"), "News", "USA", 1}}, &error));
@@ -97,7 +93,7 @@ protected:
     QByteArray previousDataHome;
     ScratchFolder scratch;
     std::unique_ptr<CurrentFolder> inScratch;
-    std::unique_ptr<LocalHttpServer> server;
+    ServedMedia server;
     std::unique_ptr<CLumivaneDlg> window;
     std::vector<QString> boxes;
 };

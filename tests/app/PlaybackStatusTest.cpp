@@ -1,11 +1,10 @@
-#include "support/Eventually.h"
 #include "app/CommandIds.h"
-#include "player/VideoWidget.h"
 #include "gui/ScreenSaver.h"
-#include "support/LocalHttpServer.h"
+#include "player/VideoWidget.h"
+#include "support/Eventually.h"
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
-#include "support/TestMedia.h"
+#include "support/ServedMedia.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -18,11 +17,8 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        media = testmedia::Folder();
-        if (media.isEmpty())
+        if (!server.Start())
             GTEST_SKIP() << "ffmpeg could not make the test video";
-        server = std::make_unique<LocalHttpServer>(media);
-        ASSERT_TRUE(server->Start());
         Start();
     }
     void TearDown() override
@@ -51,8 +47,7 @@ protected:
     }
     bool KeepAwake() const { return window->Timers().IsActive(CLumivaneDlg::TIMER_KEEPAWAKE); }
 
-    QString media;
-    std::unique_ptr<LocalHttpServer> server;
+    ServedMedia server;
 };
 
 TEST_F(PlaybackStatusTest, AGoodStreamShowsOpeningBufferingThenTheChannelName)

@@ -1,16 +1,16 @@
-#include "support/Eventually.h"
 #include "app/CLumivaneDlg.h"
 #include "app/CommandIds.h"
-#include "player/VideoWidget.h"
 #include "catalogue/CatalogueWriter.h"
 #include "gui/MessageBox.h"
 #include "library/PlaybackMemory.h"
 #include "library/UserLibrary.h"
+#include "player/VideoWidget.h"
 #include "support/CurrentFolder.h"
-#include "support/LocalHttpServer.h"
+#include "support/Eventually.h"
 #include "support/ProgramProcess.h"
 #include "support/QtPrinters.h"
 #include "support/ScratchFolder.h"
+#include "support/ServedMedia.h"
 #include "support/TestMedia.h"
 
 #include <QListWidget>
@@ -37,11 +37,8 @@ protected:
         previousDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
         messagebox::SetHook([this](const messagebox::Shown& shown) { boxes.push_back(shown.text); });
-        media = testmedia::Folder();
-        if (media.isEmpty())
+        if (!server.Start())
             GTEST_SKIP() << "ffmpeg could not make the test video";
-        server = std::make_unique<LocalHttpServer>(media);
-        ASSERT_TRUE(server->Start());
         const std::vector<ChannelEntry> channels = {
             {"News A", Address("a"), "News", "USA", 1},
             {"News B", Address("b"), "News", "USA", 2},
@@ -156,8 +153,7 @@ protected:
     QTemporaryDir dataHome;
     QByteArray previousDataHome;
     std::vector<QString> boxes;
-    QString media;
-    std::unique_ptr<LocalHttpServer> server;
+    ServedMedia server;
     ScratchFolder catalogueFolder;
     std::unique_ptr<CurrentFolder> inCatalogueFolder;
     std::unique_ptr<CLumivaneDlg> window;
@@ -301,11 +297,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(config.isValid() && dataHome.isValid());
-        media = testmedia::Folder();
-        if (media.isEmpty())
+        if (!server.Start())
             GTEST_SKIP() << "no test media (ffmpeg missing)";
-        server = std::make_unique<LocalHttpServer>(media);
-        ASSERT_TRUE(server->Start());
     }
     void TearDown() override
     {
@@ -343,8 +336,7 @@ protected:
 
     QTemporaryDir config;
     QTemporaryDir dataHome;
-    QString media;
-    std::unique_ptr<LocalHttpServer> server;
+    ServedMedia server;
     QProcess program;
     QString log;
 };

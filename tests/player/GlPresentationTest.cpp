@@ -4,6 +4,7 @@
 #include "player/VideoWidget.h"
 #include "support/Eventually.h"
 #include "support/PlayerInWindow.h"
+#include "support/ServedMedia.h"
 
 #include <QOpenGLContext>
 #include <QSignalSpy>
@@ -53,8 +54,8 @@ TEST(GlPresentation, ShowsTheStreamInAndOutOfFullScreenAndBlackAfterStop)
 {
     if (!CanMakeOpenGLContext())
         GTEST_SKIP() << "no OpenGL context can be made here (the gl.* test entry runs this on a virtual X screen)";
-    ServedMedia media;
-    if (!media.Start())
+    ServedMedia server;
+    if (!server.Start())
         GTEST_SKIP() << "ffmpeg could not make the test video";
     qputenv("ORVANTIX_VIDEO_PRESENTATION", "opengl");
 
@@ -69,7 +70,7 @@ TEST(GlPresentation, ShowsTheStreamInAndOutOfFullScreenAndBlackAfterStop)
     ASSERT_NE(surface, nullptr);
 
     QSignalSpy shown(view, &VideoWidget::frameShown);
-    player.OpenUrl(media.Url("pattern.ts"));
+    player.OpenUrl(server.Url("pattern.ts"));
     ASSERT_EVENTUALLY(player.get_playState() == PlayState::Playing, 20000);
     EXPECT_GE(player.MsToFirstFrame(), 0);
 

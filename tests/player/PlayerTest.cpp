@@ -1,11 +1,11 @@
-#include "support/Eventually.h"
 #include "player/PlayerSession.h"
 #include "player/VideoRenderer.h"
 #include "player/VideoWidget.h"
+#include "support/Eventually.h"
 #include "support/LocalHttpServer.h"
-#include "support/PlayerInWindow.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
+#include "support/ServedMedia.h"
 #include "support/TestMedia.h"
 
 #include <QFile>
@@ -50,11 +50,8 @@ class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        media = testmedia::Folder();
-        if (media.isEmpty())
+        if (!server.Start())
             GTEST_SKIP() << "ffmpeg could not make the test video";
-        server = std::make_unique<LocalHttpServer>(media);
-        ASSERT_TRUE(server->Start());
         host.resize(320, 240);
         host.show();
         view = new VideoWidget(&host);
@@ -77,8 +74,7 @@ protected:
         return frame.pixelColor(int(frame.width() * fx), int(frame.height() * fy));
     }
 
-    QString media;
-    std::unique_ptr<LocalHttpServer> server;
+    ServedMedia server;
     RecordingHost host;
     VideoWidget* view = nullptr; // a child of the host
     PlayerSession player;
@@ -349,15 +345,15 @@ TEST(PlayerCreation, AFailedCreateReleasesWhatExistsAndCloseIsRepeatable)
 // and all, and reports its states.
 TEST(PlayerSessionAlone, PlaysAServedStreamWithoutAnyWindow)
 {
-    ServedMedia media;
-    if (!media.Start())
+    ServedMedia server;
+    if (!server.Start())
         GTEST_SKIP() << "ffmpeg could not make the test video";
     PlayerSession session;
     QSignalSpy states(&session, &PlayerSession::playStateChanged);
     QSignalSpy failures(&session, &PlayerSession::failed);
     ASSERT_TRUE(session.Create());
     EXPECT_EQ(session.View(), nullptr);
-    session.OpenUrl(media.Url("pattern.ts"));
+    session.OpenUrl(server.Url("pattern.ts"));
     ASSERT_EVENTUALLY_EQ(session.get_playState(), PlayState::Playing, 20000);
     EXPECT_GE(session.MsToFirstFrame(), 0) << "a frame was rendered and taken";
     ASSERT_GE(states.size(), 2);
@@ -390,7 +386,7 @@ TEST_F(PlayerTest, RefusedAddressesNeverReachTheEngine)
         {"filter graph typed in", writesFile, Origin::User},
         {"listening socket", QString("tcp://127.0.0.1:%1?listen").arg(port), Origin::User},
         {"listening http", QString("http://127.0.0.1:%1/?listen=1").arg(port), Origin::Outside},
-        {"local file from a catalogue", media + "/pattern.ts", Origin::Outside},
+        {"local file from a catalogue", server.Folder() + "/pattern.ts", Origin::Outside},
     };
 
     // What played before stops and never shows through.
@@ -426,8 +422,8 @@ TEST_F(PlayerTest, UserFilesAndDemoChannelsPlay)
         QString address;
         Origin origin;
     } cases[] = {
-        {"local path", media + "/pattern.ts", Origin::User},
-        {"file address", QUrl::fromLocalFile(media + "/pattern.ts").toString(), Origin::User},
+        {"local path", server.Folder() + "/pattern.ts", Origin::User},
+        {"file address", QUrl::fromLocalFile(server.Folder() + "/pattern.ts").toString(), Origin::User},
         {"demo channel", "orvantix-demo:colour-bars-sd", Origin::Outside},
     };
     for (const auto& c : cases) {
@@ -452,7 +448,7 @@ TEST_F(PlayerTest, UserFilesAndDemoChannelsPlay)
 TEST_F(PlayerTest, APlaylistServedOverHttpReachesHttpStreamsOnly)
 {
     ScratchFolder scratch;
-    QFile::copy(media + "/pattern000.ts", scratch.Path() + "secret.ts");
+    QFile::copy(server.Folder() + "/pattern000.ts", scratch.Path() + "secret.ts");
     const QString secret = QUrl::fromLocalFile(scratch.Path() + "secret.ts").toString();
     const QString written = scratch.Path() + "written.txt";
     const QString writesFile = "av://lavfi:sine=d=1,ametadata=mode=print:file=" + written;

@@ -1,8 +1,9 @@
-#include "support/Eventually.h"
 #include "player/PlayerSession.h"
 #include "player/VideoWidget.h"
+#include "support/Eventually.h"
 #include "support/PlayerInWindow.h"
 #include "support/QtPrinters.h"
+#include "support/ServedMedia.h"
 
 #include <QScreen>
 #include <QWidget>
@@ -38,14 +39,14 @@ TEST(VideoRenderSize, IsTheVideoAreaHeldWithinItsScreenInDevicePixels)
 // pictures of the screen's size, not of its own.
 TEST(VideoAreaSize, AVideoAreaLargerThanItsScreenGetsPicturesNoLargerThanTheScreen)
 {
-    ServedMedia media;
-    if (!media.Start())
+    ServedMedia server;
+    if (!server.Start())
         GTEST_SKIP() << "ffmpeg could not make the test video";
     PlayerInWindow w(QSize(320, 240));
     VideoWidget* video = w.view;
     PlayerSession& player = w.player;
     ASSERT_TRUE(player.Create());
-    player.OpenUrl(media.Url("pattern.ts"));
+    player.OpenUrl(server.Url("pattern.ts"));
     ASSERT_EVENTUALLY_EQ(video->Frame().size(), QSize(320, 240) * video->devicePixelRatioF(), 20000);
 
     const QSize screen = video->screen()->size();

@@ -4,6 +4,7 @@
 #include "player/XShmPresenter.h"
 #include "support/Eventually.h"
 #include "support/PlayerInWindow.h"
+#include "support/ServedMedia.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -43,14 +44,14 @@ TEST(XShmPresentationChoice, WithoutSharedMemoryTheViewPaintsTheFrames)
     if (XShmPresenter::Create(&reason))
         GTEST_SKIP() << "this X server offers MIT-SHM (the x11-noshm.* test entry runs one without)";
     EXPECT_TRUE(reason.contains("MIT-SHM")) << reason.toStdString();
-    ServedMedia media;
-    if (!media.Start())
+    ServedMedia server;
+    if (!server.Start())
         GTEST_SKIP() << "ffmpeg could not make the test video";
 
     PlayerInWindow w(QSize(320, 240));
     ASSERT_TRUE(w.player.Create());
     EXPECT_FALSE(w.view->PresentsDirectly());
-    w.player.OpenUrl(media.Url("pattern.ts"));
+    w.player.OpenUrl(server.Url("pattern.ts"));
     ASSERT_EVENTUALLY(w.player.get_playState() == PlayState::Playing, 20000);
     ASSERT_EVENTUALLY(!w.view->Frame().isNull() && Near(OnScreen(w.view).pixelColor(80, 120), Qt::red), 5000);
     w.player.Close();
@@ -155,8 +156,8 @@ TEST(XShmPresentation, ShowsTheStreamInAndOutOfFullScreenAndBlackAfterStop)
 {
     if (!IsX11())
         GTEST_SKIP() << "needs an X server (the x11.* test entry runs this on a virtual X screen)";
-    ServedMedia media;
-    if (!media.Start())
+    ServedMedia server;
+    if (!server.Start())
         GTEST_SKIP() << "ffmpeg could not make the test video";
 
     PlayerInWindow w(QSize(480, 240));
@@ -173,7 +174,7 @@ TEST(XShmPresentation, ShowsTheStreamInAndOutOfFullScreenAndBlackAfterStop)
 
     VideoRenderer::PeakFrameBuffersForTesting(true);
     QSignalSpy shown(view, &VideoWidget::frameShown);
-    player.OpenUrl(media.Url("pattern.ts"));
+    player.OpenUrl(server.Url("pattern.ts"));
     ASSERT_EVENTUALLY(player.get_playState() == PlayState::Playing, 20000);
     EXPECT_GE(player.MsToFirstFrame(), 0);
 
@@ -228,8 +229,8 @@ TEST(XShmPresentation, TheViewIsTheEnginesBeforeItStartsAndAnIdleEngineHoldsNoPi
 {
     if (!IsX11())
         GTEST_SKIP() << "needs an X server (the x11.* test entry runs this on a virtual X screen)";
-    ServedMedia media;
-    if (!media.Start())
+    ServedMedia server;
+    if (!server.Start())
         GTEST_SKIP() << "ffmpeg could not make the test video";
 
     PlayerInWindow w(QSize(320, 240), false);
@@ -243,7 +244,7 @@ TEST(XShmPresentation, TheViewIsTheEnginesBeforeItStartsAndAnIdleEngineHoldsNoPi
     QTest::qWait(300);
     EXPECT_FALSE(presenter->HoldsBuffers());
 
-    w.player.OpenUrl(media.Url("pattern.ts"));
+    w.player.OpenUrl(server.Url("pattern.ts"));
     ASSERT_EVENTUALLY(w.player.get_playState() == PlayState::Playing, 20000);
     ASSERT_EVENTUALLY(Near(OnScreen(w.view).pixelColor(80, 120), Qt::red), 5000);
     EXPECT_TRUE(presenter->HoldsBuffers());

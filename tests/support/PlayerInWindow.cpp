@@ -1,21 +1,7 @@
 #include "support/PlayerInWindow.h"
 
-#include "support/TestMedia.h"
-
 #include <QTest>
 #include <gtest/gtest.h>
-
-bool ServedMedia::Start()
-{
-    const QString folder = testmedia::Folder();
-    if (folder.isEmpty())
-        return false;
-    server = std::make_unique<LocalHttpServer>(folder);
-    if (server->Start())
-        return true;
-    ADD_FAILURE() << "the test video server did not start";
-    return false;
-}
 
 PlayerInWindow::PlayerInWindow(QSize size, bool shown)
     : view(new VideoWidget(&host))

@@ -2,26 +2,9 @@
 
 #include "player/PlayerSession.h"
 #include "player/VideoWidget.h"
-#include "support/LocalHttpServer.h"
 
 #include <QSize>
-#include <QString>
 #include <QWidget>
-
-#include <memory>
-
-// The test videos (see TestMedia.h) served from 127.0.0.1. Start() is false
-// where ffmpeg could not make them, for the caller to skip; a server that
-// does not start fails the test.
-class ServedMedia {
-public:
-    bool Start();
-    QString Url(const QString& name) const { return server->Url(name); }
-    LocalHttpServer& Server() { return *server; }
-
-private:
-    std::unique_ptr<LocalHttpServer> server;
-};
 
 // A player session whose video view fills a window of `size`. Shown, the
 // view is attached once the window is on screen; not shown, it is attached
